@@ -1,0 +1,22 @@
+// Processor features and the order in which worker threads are placed on processors.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+  NUV_CPU_MMX = 1,
+  NUV_CPU_3DNOW = 2,
+  NUV_CPU_SSE = 4,
+  NUV_CPU_SSE2 = 8,
+};
+
+// Feature bits of the processor (NUV_CPU_*); 0 where the identification instruction is missing.
+uint32_t NuvCpuFeatures();
+
+struct NuvTopology {
+  uint32_t processorCount;  // logical processors, 1..64
+  uint8_t order[64];        // placement order: one processor per core first, siblings at the back
+  uint32_t siblingCount;    // processors that share a core with an earlier entry of order
+};
+
+// Fills the process-wide topology once; later calls return it at once.
+const NuvTopology* NuvProcessorTopology();

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Set up, build everything and run the whole test suite.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+build="${BUILD_DIR:-$root/build}"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"

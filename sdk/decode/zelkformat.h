@@ -1,0 +1,82 @@
+// The movie file: header, track table, frame index and frame packets. Reading and validation.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace zelk {
+
+inline constexpr uint32_t kHeaderSize = 44;
+inline constexpr uint32_t kMaxTracks = 256;
+inline constexpr uint32_t kMaxIndexCount = 1000000;
+inline constexpr uint32_t kMaxDimension = 0x7FFF;
+
+// Movie flag bits of the header.
+inline constexpr uint32_t kMovieGrey = 0x00020000;
+inline constexpr uint32_t kMovieAlpha = 0x00100000;
+inline constexpr uint32_t kMovieScaleMask = 0x70000000;
+inline constexpr uint32_t kMovieScaleShift = 28;
+
+// Track format word bits (column B of the track table).
+inline constexpr uint32_t kTrackRateMask = 0xFFFF;
+inline constexpr uint32_t kTrackVariant1 = 1u << 28;
+inline constexpr uint32_t kTrackStereo = 1u << 29;
+inline constexpr uint32_t kTrack16Bit = 1u << 30;
+inline constexpr uint32_t kTrackVariant0 = 1u << 31;
+
+inline constexpr char kMsgNotZelk[] = "Not a Zelk file.";
+inline constexpr char kMsgNoFrames[] = "The file doesn't contain any compressed frames yet.";
+inline constexpr char kMsgCorruptHeader[] = "The file has a corrupt header.";
+inline constexpr char kMsgBadFrameSizes[] = "This file has bad frame size data.";
+
+inline uint32_t LoadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+struct FileHeader {
+  uint8_t magic[4];  // "ZLK" + version letter
+  uint32_t sizeField;
+  uint32_t frameCount;
+  uint32_t largestFrameSize;
+  uint32_t indexCount;
+  uint32_t width;
+  uint32_t height;
+  uint32_t frameRate;
+  uint32_t frameRateDiv;
+  uint32_t flags;
+  uint32_t trackCount;
+};
+
+FileHeader ParseFileHeader(const uint8_t bytes[kHeaderSize]);
+
+// Null when the header passes, else the message of the first failing test.
+const char* ValidateFileHeader(const FileHeader& header, bool readError);
+
+inline char Version(const FileHeader& h) { return static_cast<char>(h.magic[3]); }
+
+// Bytes of the track table plus the frame index (indexCount + 1 entries) after the header.
+inline uint64_t TableBytes(const FileHeader& h) {
+  return uint64_t(h.trackCount) * 12 + (uint64_t(h.indexCount) + 1) * 4;
+}
+
+// The file's frame rate in whole frames per second, at least 1.
+uint32_t WholeFramesPerSecond(uint32_t frameRate, uint32_t frameRateDiv);
+
+struct IndexSummary {
+  uint32_t peakSecondBytes;
+  uint32_t peakSecondFrame;
+  bool allKeyFrames;
+};
+
+// index: frameCount + 1 little-endian entries. False when the entries do not strictly increase.
+bool ScanFrameIndex(const uint8_t* index, uint32_t frameCount, uint32_t wholeFps,
+                    IndexSummary* out);
+
+// 0 or 1: the transform variant for a playable track's format word.
+inline uint32_t TrackVariant(uint32_t format) {
+  return (format & kTrackVariant1) && !(format & kTrackVariant0) ? 1u : 0u;
+}
+inline bool TrackPlayable(uint32_t format) {
+  return (format & (kTrackVariant0 | kTrackVariant1)) != 0;
+}
+
+}  // namespace zelk
