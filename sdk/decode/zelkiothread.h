@@ -29,3 +29,29 @@ void SetIoCurrentMovie(ZelkMovie* movie);
 void ClearIoCurrentMovie(ZelkMovie* movie);
 
 }  // namespace zelk
+
+// The thread's pieces, shared by its files and open to tests.
+namespace zelk::iothread {
+
+// Fullness of a movie's read-ahead buffer on a scale of 0 to 128; kCannotReadAhead when it has
+// no buffer, a read error, is closing or its provider is suspended.
+inline constexpr uint32_t kCannotReadAhead = 129;
+uint32_t BufferFullness(ZelkMovie* movie);
+// Whether the thread leaves the current movie (at fullness `current`) for the emptiest one.
+bool ShouldSwitchMovie(uint32_t current, uint32_t best);
+
+// With the movie's priority IO lock and IO lock held: reads its pending packet. Bytes read.
+uint32_t PriorityStep(ZelkMovie* movie);
+// With the movie's IO lock held: one read-ahead step of its provider (the result of Idle).
+int32_t BackgroundStep(ZelkMovie* movie);
+
+// The movie the thread serves first; read and changed under the list lock.
+ZelkMovie* CurrentMovie();
+void SetCurrentMovieLocked(ZelkMovie* movie);
+
+// Passes over all movies until one finds nothing to do. Returns when there is no more work or
+// the thread is asked to quit.
+void RunPasses();
+bool QuitRequested();
+
+}  // namespace zelk::iothread
