@@ -13,40 +13,41 @@ extern "C" {
 #endif
 
 /* Open flags: the caller's bits and the bits that the open or the run time add. */
-#define ZELK_OPEN_START_OFFSET 0x00000020u      /* startOffset is given (ZelkSetFileOffset) */
-#define ZELK_OPEN_KEEP_SERVICES 0x00000040u     /* keep the sound and IO threads after the last close */
-#define ZELK_OPEN_LOOPING 0x00000080u           /* run time: playback continues at frame 1 next */
-#define ZELK_OPEN_NO_FRAME_BUFFERS 0x00000400u  /* the caller provides the decoded frame buffers */
-#define ZELK_OPEN_FRAME_RATE 0x00001000u        /* frame rate override is given (ZelkSetFrameRate) */
-#define ZELK_OPEN_PRELOAD 0x00002000u           /* read the whole movie into memory at the open */
-#define ZELK_OPEN_TRACKS 0x00004000u            /* track request is given (ZelkSetSoundTracks) */
-#define ZELK_OPEN_NO_LUMA_LENGTH 0x00008000u    /* added for versions 'f', 'g', 'h' */
-#define ZELK_OPEN_SWAPPED_CHROMA 0x00010000u    /* added for versions 'f', 'g' */
-#define ZELK_OPEN_GREY 0x00020000u              /* skip chroma */
-#define ZELK_OPEN_NEVER_SKIP 0x00080000u        /* never skip a conversion for lateness */
-#define ZELK_OPEN_ALPHA 0x00100000u             /* decode the alpha plane (kept only if the file has it) */
-#define ZELK_OPEN_NO_FILL 0x00200000u           /* do not fill the IO buffer during the open */
-#define ZELK_OPEN_SIMULATE 0x00400000u          /* simulateRate is given (ZelkSetSimulate) */
-#define ZELK_OPEN_FILE_HANDLE 0x00800000u       /* name is the caller's open file descriptor */
-#define ZELK_OPEN_IO_BUFFER_SIZE 0x01000000u    /* ioBufferSize is given (ZelkSetIoBufferSize) */
-#define ZELK_OPEN_IO_PROVIDER 0x02000000u       /* providerOpen is given (ZelkSetIoProvider) */
-#define ZELK_OPEN_FROM_MEMORY 0x04000000u       /* name points at a complete movie in memory */
-#define ZELK_OPEN_NO_BACKGROUND_IO 0x08000000u  /* no background IO thread for this movie */
-#define ZELK_OPEN_SCALE_MASK 0x70000000u        /* scaling mode override, bits 28 to 30 */
+#define ZELK_OPEN_START_OFFSET 0x00000020u  /* startOffset is given (ZelkSetFileOffset) */
+#define ZELK_OPEN_KEEP_SERVICES 0x00000040u /* keep the sound and IO threads after the last close \
+                                             */
+#define ZELK_OPEN_LOOPING 0x00000080u       /* run time: playback continues at frame 1 next */
+#define ZELK_OPEN_NO_FRAME_BUFFERS 0x00000400u /* the caller provides the decoded frame buffers */
+#define ZELK_OPEN_FRAME_RATE 0x00001000u       /* frame rate override is given (ZelkSetFrameRate) */
+#define ZELK_OPEN_PRELOAD 0x00002000u          /* read the whole movie into memory at the open */
+#define ZELK_OPEN_TRACKS 0x00004000u           /* track request is given (ZelkSetSoundTracks) */
+#define ZELK_OPEN_NO_LUMA_LENGTH 0x00008000u   /* added for versions 'f', 'g', 'h' */
+#define ZELK_OPEN_SWAPPED_CHROMA 0x00010000u   /* added for versions 'f', 'g' */
+#define ZELK_OPEN_GREY 0x00020000u             /* skip chroma */
+#define ZELK_OPEN_NEVER_SKIP 0x00080000u       /* never skip a conversion for lateness */
+#define ZELK_OPEN_ALPHA 0x00100000u    /* decode the alpha plane (kept only if the file has it) */
+#define ZELK_OPEN_NO_FILL 0x00200000u  /* do not fill the IO buffer during the open */
+#define ZELK_OPEN_SIMULATE 0x00400000u /* simulateRate is given (ZelkSetSimulate) */
+#define ZELK_OPEN_FILE_HANDLE 0x00800000u      /* name is the caller's open file descriptor */
+#define ZELK_OPEN_IO_BUFFER_SIZE 0x01000000u   /* ioBufferSize is given (ZelkSetIoBufferSize) */
+#define ZELK_OPEN_IO_PROVIDER 0x02000000u      /* providerOpen is given (ZelkSetIoProvider) */
+#define ZELK_OPEN_FROM_MEMORY 0x04000000u      /* name points at a complete movie in memory */
+#define ZELK_OPEN_NO_BACKGROUND_IO 0x08000000u /* no background IO thread for this movie */
+#define ZELK_OPEN_SCALE_MASK 0x70000000u       /* scaling mode override, bits 28 to 30 */
 #define ZELK_OPEN_SCALE_SHIFT 28
 
 /* The leading fields of an open movie, which callers read directly. The library's record continues
    after them. */
 typedef struct ZelkMovieHead {
-  uint32_t width;        /* displayed width (doubled when the scaling mode doubles it) */
-  uint32_t height;       /* displayed height */
+  uint32_t width;  /* displayed width (doubled when the scaling mode doubles it) */
+  uint32_t height; /* displayed height */
   uint32_t frameCount;
   uint32_t frameNum;     /* current frame, from 1 */
   uint32_t prevFrameNum; /* the frame number before the last frame change */
   uint32_t frameRate;    /* frame rate in use: frameRate / frameRateDiv frames per second */
   uint32_t frameRateDiv;
-  uint32_t readError;    /* 1 once the IO provider reported a read error */
-  uint32_t openFlags;    /* ZELK_OPEN_* bits in use, including those the open added */
+  uint32_t readError; /* 1 once the IO provider reported a read error */
+  uint32_t openFlags; /* ZELK_OPEN_* bits in use, including those the open added */
 } ZelkMovieHead;
 
 typedef ZelkMovieHead* HZELK;
@@ -56,8 +57,8 @@ typedef ZelkMovieHead* HZELK;
    ZELK_OPEN_IO_PROVIDER and ZelkSetIoProvider. */
 typedef struct IoProvider IoProvider;
 
-#define ZELK_IO_CONTINUE 0xFFFFFFFFu     /* ReadHeader offset: go on where the last read stopped */
-#define ZELK_IO_SUSPEND 0x00000001u      /* BackgroundControl request bits */
+#define ZELK_IO_CONTINUE 0xFFFFFFFFu /* ReadHeader offset: go on where the last read stopped */
+#define ZELK_IO_SUSPEND 0x00000001u  /* BackgroundControl request bits */
 #define ZELK_IO_RESUME 0x00000002u
 #define ZELK_IO_AT_ONCE 0x80000000u
 #define ZELK_IO_PROVIDER_AREA_SIZE 512

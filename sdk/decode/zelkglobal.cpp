@@ -37,7 +37,9 @@ void TakeInitGuard() {
   }
 }
 
-void ReleaseInitGuard() { g_initGuard.fetch_sub(1, std::memory_order_release); }
+void ReleaseInitGuard() {
+  g_initGuard.fetch_sub(1, std::memory_order_release);
+}
 
 bool MakeLocks() {
   NuvLock* const made[] = {&g_locks.list, &g_locks.sound, &g_locks.io, &g_locks.blit};
@@ -62,15 +64,21 @@ bool EnsureGlobals() {
   return g_made.load(std::memory_order_acquire) != 0;
 }
 
-bool GlobalsExist() { return g_made.load(std::memory_order_acquire) != 0; }
+bool GlobalsExist() {
+  return g_made.load(std::memory_order_acquire) != 0;
+}
 
-GlobalLocks& Globals() { return g_locks; }
+GlobalLocks& Globals() {
+  return g_locks;
+}
 
 void TakeLock(NuvLock* lock) {
   if (!NuvLockTry(lock, 0)) NuvLockTake(lock);
 }
 
-ZelkMovie* ServiceListHead() { return g_serviceList; }
+ZelkMovie* ServiceListHead() {
+  return g_serviceList;
+}
 
 void ServiceListAdd(ZelkMovie* movie) {
   TakeLock(&g_locks.list);
@@ -116,6 +124,8 @@ void ReleaseListAndMovieLock(NuvLock* movieLock) {
   ReleaseLock(&g_locks.list);
 }
 
-uint32_t NextOpenSerial() { return g_openCounter.fetch_add(1, std::memory_order_relaxed); }
+uint32_t NextOpenSerial() {
+  return g_openCounter.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace zelk

@@ -28,8 +28,12 @@ GlobalLocks& Globals();
 // Takes a lock the way the library's named takes do: one attempt without waiting, then block.
 void TakeLock(NuvLock* lock);
 // One attempt, or attempts for up to `milliseconds`; 1 when owned.
-inline int TryLock(NuvLock* lock, uint32_t milliseconds) { return NuvLockTry(lock, milliseconds); }
-inline void ReleaseLock(NuvLock* lock) { NuvLockRelease(lock); }
+inline int TryLock(NuvLock* lock, uint32_t milliseconds) {
+  return NuvLockTry(lock, milliseconds);
+}
+inline void ReleaseLock(NuvLock* lock) {
+  NuvLockRelease(lock);
+}
 
 // The service list, newest first, linked through nextMovie. The head may only be read and the
 // links followed while the list lock is held.

@@ -5,6 +5,7 @@
 
 #include "platform/nuvlock.h"
 #include "sdk/decode/video/framebuffers.h"
+#include "sdk/decode/zelkformat.h"
 #include "zelk/zelk.h"
 
 struct ZelkMovie;
@@ -23,8 +24,8 @@ inline constexpr uint32_t kRateOne = 0x10000;  // 1.0 in 16.16 fixed point
 
 // Values that travel with the open flags; each is read only when its flag is set.
 struct ZelkOpenOptions {
-  uint64_t startOffset;        // ZELK_OPEN_START_OFFSET
-  uint32_t frameRate;          // ZELK_OPEN_FRAME_RATE; kNoOverride = none
+  uint64_t startOffset;  // ZELK_OPEN_START_OFFSET
+  uint32_t frameRate;    // ZELK_OPEN_FRAME_RATE; kNoOverride = none
   uint32_t frameRateDiv;
   uint32_t ioBufferSize;       // ZELK_OPEN_IO_BUFFER_SIZE; 0 or kNoOverride = default
   uint32_t simulateRate;       // ZELK_OPEN_SIMULATE; 0 or kNoOverride = off
@@ -57,8 +58,8 @@ inline constexpr size_t kAudioBackEndAreaSize = 256;
 // One playing sound track: its PCM ring, its decoder and its output device.
 struct AudioTrack {
   uint8_t* writePos;
-  uint32_t bufferSize;  // ring bytes + 16
-  uint8_t* bufferStart; // null marks a track that failed to open
+  uint32_t bufferSize;   // ring bytes + 16
+  uint8_t* bufferStart;  // null marks a track that failed to open
   uint8_t* bufferEnd;
   AudioDecoder* decoder;
   uint8_t* readPos;
@@ -183,6 +184,8 @@ struct ZelkMovie {
   uint32_t magic;
   uint8_t* frameReadBuffer;
   void* frameBufferBlock;
+  uint32_t frameReadBufferSize;
+  uint32_t imageBytes;  // bytes of fileImage that belong to the movie
 };
 
 #define ZELK_SAME_FIELD(f) \
@@ -200,8 +203,12 @@ ZELK_SAME_FIELD(openFlags);
 
 namespace zelk {
 
-inline ZelkMovie* MovieOf(HZELK handle) { return reinterpret_cast<ZelkMovie*>(handle); }
-inline HZELK HandleOf(ZelkMovie* movie) { return reinterpret_cast<HZELK>(movie); }
+inline ZelkMovie* MovieOf(HZELK handle) {
+  return reinterpret_cast<ZelkMovie*>(handle);
+}
+inline HZELK HandleOf(ZelkMovie* movie) {
+  return reinterpret_cast<HZELK>(movie);
+}
 
 // The movie that embeds a provider record. Valid during the provider's open too, before the
 // record's owner link is set (the movie then still lives on the opener's stack).
@@ -210,14 +217,13 @@ inline ZelkMovie* MovieOfIo(IoProvider* io) {
                                       offsetof(ZelkMovie, io));
 }
 
-// Index entry i and the track-table words, stored little-endian.
+// Index entry i, stored little-endian.
 inline uint32_t IndexEntry(const ZelkMovie* m, uint32_t i) {
-  const uint8_t* p = m->frameIndex + size_t(i) * 4;
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return LoadLe32(m->frameIndex + size_t(i) * 4);
 }
-inline uint32_t TableWord(const uint8_t* column, uint32_t i) {
-  const uint8_t* p = column + size_t(i) * 4;
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// Word i of a track-table column.
+inline uint32_t ColumnWord(const uint8_t* column, uint32_t i) {
+  return LoadLe32(column + size_t(i) * 4);
 }
 
 inline bool HasBackgroundIo(const ZelkMovie* m) {

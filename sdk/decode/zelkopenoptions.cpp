@@ -37,14 +37,18 @@ void ResetPendingTrackRequest() {
 
 }  // namespace zelk
 
-extern "C" void ZelkSetFileOffset(uint64_t offset) { zelk::g_pending.startOffset = offset; }
+extern "C" void ZelkSetFileOffset(uint64_t offset) {
+  zelk::g_pending.startOffset = offset;
+}
 
 extern "C" void ZelkSetFrameRate(uint32_t rate, uint32_t rateDiv) {
   zelk::g_pending.frameRate = rate;
   zelk::g_pending.frameRateDiv = rateDiv;
 }
 
-extern "C" void ZelkSetIoBufferSize(uint32_t bytes) { zelk::g_pending.ioBufferSize = bytes; }
+extern "C" void ZelkSetIoBufferSize(uint32_t bytes) {
+  zelk::g_pending.ioBufferSize = bytes;
+}
 
 extern "C" void ZelkSetSimulate(uint32_t bytesPerSecond) {
   zelk::g_pending.simulateRate = bytesPerSecond;

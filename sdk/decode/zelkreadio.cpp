@@ -11,7 +11,9 @@
 namespace zelk {
 namespace {
 
-uint32_t IoMilliseconds() { return NuvMilliseconds(); }
+uint32_t IoMilliseconds() {
+  return NuvMilliseconds();
+}
 
 uint32_t IoAtomicAdd(uint32_t* counter, int32_t delta) {
   return std::atomic_ref<uint32_t>(*counter).fetch_add(static_cast<uint32_t>(delta));

@@ -14,10 +14,10 @@ struct SoundParts {
   uint32_t (*decoderSize)(uint32_t rate, uint32_t channels, uint32_t variantFlags);
   AudioDecoder* (*decoderInit)(uint32_t rate, void* memory, uint32_t channels,
                                uint32_t variantFlags);
-  int (*serviceStart)();                  // 1 when the service thread runs for one more user
-  void (*serviceRelease)(int stopIfLast); // one user less; stops the thread when asked
-  void (*serviceWake)();                  // wakes the thread if it runs
-  void (*pump)(ZelkMovie* movie);         // moves the tracks' sound into their devices
+  int (*serviceStart)();                   // 1 when the service thread runs for one more user
+  void (*serviceRelease)(int stopIfLast);  // one user less; stops the thread when asked
+  void (*serviceWake)();                   // wakes the thread if it runs
+  void (*pump)(ZelkMovie* movie);          // moves the tracks' sound into their devices
 };
 void InstallSoundParts(const SoundParts& parts);
 

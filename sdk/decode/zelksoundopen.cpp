@@ -37,10 +37,10 @@ uint32_t RingBytes(uint32_t hint) {
 TrackShape ShapeOf(const ZelkMovie* m, uint32_t fileTrack) {
   TrackShape s{};
   s.fileTrack = fileTrack;
-  s.format = TableWord(m->trackFormats, fileTrack);
+  s.format = ColumnWord(m->trackFormats, fileTrack);
   s.rate = s.format & kTrackRateMask;
   s.channels = (s.format & kTrackStereo) ? 2 : 1;
-  s.ringBytes = RingBytes(TableWord(m->trackBufferHints, fileTrack));
+  s.ringBytes = RingBytes(ColumnWord(m->trackBufferHints, fileTrack));
   s.decoderBytes =
       g_parts.decoderSize ? g_parts.decoderSize(s.rate, s.channels, TrackVariant(s.format)) : 0;
   return s;
@@ -126,13 +126,15 @@ void StartSoundService(ZelkMovie* m) {
 
 }  // namespace
 
-void InstallSoundParts(const SoundParts& parts) { g_parts = parts; }
+void InstallSoundParts(const SoundParts& parts) {
+  g_parts = parts;
+}
 
 void OpenSoundTracks(ZelkMovie* m, const uint32_t* requestIds, uint32_t requestCount) {
   uint32_t selected = 0;
   for (uint32_t r = 0; r < requestCount; ++r) {
     for (uint32_t t = 0; t < m->trackCount; ++t) {
-      if (TableWord(m->trackIds, t) == requestIds[r]) {
+      if (ColumnWord(m->trackIds, t) == requestIds[r]) {
         m->playingTracks[selected++] = t;
         break;
       }
@@ -148,8 +150,8 @@ void OpenSoundTracks(ZelkMovie* m, const uint32_t* requestIds, uint32_t requestC
     blockBytes += uint64_t(shapes[k].ringBytes) + kRingSlack + shapes[k].decoderBytes;
   }
   if (blockBytes >= 0xFFFFFFFFu) return;
-  m->soundBufferBlock = PopAllocAccount(&m->memoryUsed, static_cast<uint32_t>(blockBytes),
-                                        nullptr, __FILE__, __LINE__);
+  m->soundBufferBlock = PopAllocAccount(&m->memoryUsed, static_cast<uint32_t>(blockBytes), nullptr,
+                                        __FILE__, __LINE__);
   if (!m->soundBufferBlock) return;
 
   // Opened tracks fill the records from the front, so a dropped track leaves no gap and an open

@@ -12,9 +12,13 @@ uint32_t g_openTracks = 0;
 
 }  // namespace
 
-ZelkSoundOpen InstalledTrackOpen() { return g_trackOpen; }
+ZelkSoundOpen InstalledTrackOpen() {
+  return g_trackOpen;
+}
 
-void AddOpenTrackCount(int32_t delta) { g_openTracks += static_cast<uint32_t>(delta); }
+void AddOpenTrackCount(int32_t delta) {
+  g_openTracks += static_cast<uint32_t>(delta);
+}
 
 }  // namespace zelk
 
