@@ -74,7 +74,6 @@ int ZelkStartIoThread() {
   if (g_running.load(std::memory_order_relaxed)) {
     ++g_userCount;
   } else {
-    g_quit.store(false, std::memory_order_release);
     if (!g_wake) g_wake = new (g_wakeStorage) WakeSemaphore;
     g_wake->Reset();
     if (!NuvThreadCreate(&g_thread, IoThreadMain, kIoThreadStack, 0, "Zelk IO")) {
@@ -97,6 +96,7 @@ void ZelkStopIoThread() {
     g_quit.store(true, std::memory_order_release);
     for (uint32_t i = 0; i < kStopWakes; ++i) g_wake->Release();
     NuvThreadJoin(&g_thread);
+    g_quit.store(false, std::memory_order_release);
     g_running.store(false, std::memory_order_release);
     g_userCount = 0;
   }
