@@ -1,7 +1,8 @@
 // The millisecond clock on Linux. The precise clock is CLOCK_MONOTONIC; the coarse tick clock,
 // which checks it for jumps and serves alone when NUV_USE_TGT begins with '1', is
 // CLOCK_MONOTONIC_COARSE: it is read from the vDSO like the precise one but only advances with the
-// scheduler tick (1-10 ms). Both are plain vDSO reads, so a call never enters the kernel.
+// scheduler tick (1-10 ms). On the usual clock sources both are vDSO reads that stay out of the
+// kernel.
 #include "platform/nuvclock.h"
 
 #include <time.h>
@@ -44,19 +45,23 @@ bool CoarseRequested() {
   return value && value[0] == '1';
 }
 
+uint32_t Start(uint32_t tick) {
+  timespec precise{};
+  const bool coarseOnly = CoarseRequested() || clock_gettime(CLOCK_MONOTONIC, &precise) != 0;
+  g_clock.started = true;
+  g_clock.preciseStart = Nanoseconds(precise);
+  return NuvClockStart(&g_clock.state, coarseOnly, tick);
+}
+
 }  // namespace
 
 uint32_t NuvMilliseconds() {
   std::lock_guard<std::mutex> hold(g_clock.guard);
-  timespec precise{};
-  const bool havePrecise =
-      !g_clock.state.coarseOnly && clock_gettime(CLOCK_MONOTONIC, &precise) == 0;
   const uint32_t tick = TickMilliseconds();
-  if (!g_clock.started) {
-    g_clock.started = true;
-    g_clock.preciseStart = Nanoseconds(precise);
-    return NuvClockStart(&g_clock.state, !havePrecise || CoarseRequested(), tick);
-  }
+  if (!g_clock.started) return Start(tick);
+  if (g_clock.state.coarseOnly) return NuvClockStep(&g_clock.state, 0, tick);
+  timespec precise{};
+  clock_gettime(CLOCK_MONOTONIC, &precise);
   const auto elapsed =
       static_cast<uint32_t>((Nanoseconds(precise) - g_clock.preciseStart) / 1000000u);
   return NuvClockStep(&g_clock.state, elapsed, tick);

@@ -95,13 +95,11 @@ void* ThreadBody(void* argument) {
 
   const uint32_t result = thread->entry(thread->userValue);
 
-  // After this the record may belong to nobody but its owner again; touch it no more unless the
-  // joiner left the release to us. (The wake-up only hands the address to the kernel.)
-  if (thread->state.fetch_and(~1, std::memory_order_acq_rel) == kDetached) {
-    NuvThreadRelease(thread);
-  } else {
-    thread->state.notify_all();
-  }
+  // Unless a joiner left the release to us, the record belongs to its owner again after this
+  // store; the wake-up that follows only hands its address to the kernel.
+  const int32_t state = thread->state.fetch_and(~1, std::memory_order_acq_rel);
+  thread->state.notify_all();
+  if (state == kDetached) NuvThreadRelease(thread);
   t_current = nullptr;
   return reinterpret_cast<void*>(static_cast<uintptr_t>(result));
 }
@@ -140,7 +138,7 @@ int NuvThreadCreate(NuvThread* thread, NuvThreadEntry entry, uint32_t stackSize,
   // The new thread runs at the creator's priority and policy.
   pthread_attr_setinheritsched(&attributes, PTHREAD_INHERIT_SCHED);
   g_liveThreads.fetch_add(1, std::memory_order_acq_rel);
-  pthread_t handle;
+  pthread_t handle;  // the thread stores it in the record itself, before it reports its id
   const int refused = pthread_create(&handle, &attributes, ThreadBody, thread);
   pthread_attr_destroy(&attributes);
   if (refused) {
@@ -179,23 +177,27 @@ void NuvThreadJoin(NuvThread* thread) {
     for (int32_t state; (state = thread->state.load(std::memory_order_acquire)) & 1;) {
       thread->state.wait(state, std::memory_order_acquire);
     }
-    thread->joinState.store(kJoined, std::memory_order_release);
+    int32_t waited = 0;  // a release in the meantime keeps its mark
+    thread->joinState.compare_exchange_strong(waited, kJoined, std::memory_order_acq_rel);
   }
   int32_t state = kRunning;
-  if (!thread->state.compare_exchange_strong(state, kDetached, std::memory_order_acq_rel) &&
-      state == 0) {
+  if (thread->state.compare_exchange_strong(state, kDetached, std::memory_order_acq_rel)) {
+    thread->state.notify_all();  // other joiners wait for the running bit, not for this value
+  } else if (state == 0) {
     NuvThreadRelease(thread);
   }
 }
 
 void NuvThreadRelease(NuvThread* thread) {
   thread->joinState.store(kReleased, std::memory_order_release);
+  const uint32_t slot = thread->slot;
+  // The last touch of the record: once the handle reads -1 its owner may reuse the storage.
   const intptr_t handle = thread->handle.exchange(kNoHandle, std::memory_order_acq_rel);
   if (handle == kNoHandle) return;
   // The last live thread would drop a 1-ms timer resolution request here on Windows; Linux timers
   // need none.
   g_liveThreads.fetch_sub(1, std::memory_order_acq_rel);
-  FreeSlot(thread->slot);
+  FreeSlot(slot);
   if (t_current == thread) t_current = nullptr;
   // Nobody waits on the pthread itself: detaching lets it clean up after its last instruction.
   pthread_detach(static_cast<pthread_t>(handle));

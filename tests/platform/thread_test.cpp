@@ -154,27 +154,29 @@ struct SelfJoin {
   std::atomic<int32_t> stateAfterJoin{-2};
 };
 
-uint32_t JoinSelfThenWait(uintptr_t value) {
+uint32_t WaitThenJoinSelf(uintptr_t value) {
   auto* s = reinterpret_cast<SelfJoin*>(value);
+  s->gate.Pass();
   NuvThreadJoin(&s->thread);
   s->stateAfterJoin = s->thread.state.load();
-  s->gate.Pass();
   return 0;
 }
 
-TEST(NuvThread, AThreadJoiningItselfIsReleasedByItselfWhenItEnds) {
+TEST(NuvThread, AThreadJoiningItselfReleasesItselfAndWakesOtherJoiners) {
   const uint32_t live = NuvLiveThreadCount();
   auto s = std::make_unique<SelfJoin>();
-  ASSERT_EQ(NuvThreadCreate(&s->thread, JoinSelfThenWait, 0, reinterpret_cast<uintptr_t>(s.get()),
+  ASSERT_EQ(NuvThreadCreate(&s->thread, WaitThenJoinSelf, 0, reinterpret_cast<uintptr_t>(s.get()),
                             nullptr),
             1);
   ASSERT_TRUE(Eventually([&] { return s->gate.arrived.load() == 1; }));
-  EXPECT_EQ(s->stateAfterJoin.load(), 3);  // detached, still running
-  EXPECT_EQ(s->thread.handle.load() == -1, false);
+  std::thread joiner([&] { NuvThreadJoin(&s->thread); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the joiner fall asleep
   s->gate.Open();
+  joiner.join();
+  EXPECT_EQ(s->stateAfterJoin.load(), 3);  // detached while still running
   ASSERT_TRUE(Eventually([&] { return s->thread.handle.load() == -1; }));
   EXPECT_EQ(s->thread.joinState.load(), kReleased);
-  EXPECT_EQ(NuvLiveThreadCount(), live);
+  EXPECT_TRUE(Eventually([&] { return NuvLiveThreadCount() == live; }));
 }
 
 TEST(NuvThread, RacingJoinersReleaseExactlyOnce) {
