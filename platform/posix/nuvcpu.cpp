@@ -14,33 +14,31 @@
 
 namespace {
 
-struct CpuidLeaf1 {
-  bool present;
-  uint32_t edx;
-};
-
-CpuidLeaf1 ReadLeaf1() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax, ebx, ecx, edx;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return {true, edx};
-#endif
-  return {false, 0};
-}
-
 uint32_t ReadFeatures() {
-  const CpuidLeaf1 leaf1 = ReadLeaf1();
-  if (!leaf1.present) return 0;
-  uint32_t maxExtended = 0;
-  uint32_t extendedEdx = 0;
 #if defined(__x86_64__) || defined(__i386__)
   unsigned eax, ebx, ecx, edx;
-  maxExtended = __get_cpuid_max(kCpuidExtendedBase, nullptr);
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+  const uint32_t leaf1Edx = edx;
+  const uint32_t maxExtended = __get_cpuid_max(kCpuidExtendedBase, nullptr);
+  uint32_t extendedEdx = 0;
   if (maxExtended > kCpuidExtendedBase &&
       __get_cpuid(kCpuidExtendedBase + 1, &eax, &ebx, &ecx, &edx)) {
     extendedEdx = edx;
   }
+  return NuvCpuFeaturesFromCpuid(leaf1Edx, maxExtended, extendedEdx);
+#else
+  return 0;
 #endif
-  return NuvCpuFeaturesFromCpuid(leaf1.edx, maxExtended, extendedEdx);
+}
+
+// Without sysfs: whether the identification instruction reports hyper-threading.
+bool HyperThreadingFlag() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned eax, ebx, ecx, edx;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & kCpuidHyperThreading);
+#else
+  return false;
+#endif
 }
 
 NuvTopology ReadTopology() {
@@ -50,10 +48,7 @@ NuvTopology ReadTopology() {
                          : online > kNuvMaxProcessors ? kNuvMaxProcessors
                                                       : static_cast<uint32_t>(online);
   NuvReadLinuxTopology("/sys/devices/system/cpu", &facts);
-  if (facts.coreCount == 0 && facts.packageCount == 0) {
-    const CpuidLeaf1 leaf1 = ReadLeaf1();
-    facts.hyperThreading = leaf1.present && (leaf1.edx & kCpuidHyperThreading);
-  }
+  if (facts.coreCount == 0 && facts.packageCount == 0) facts.hyperThreading = HyperThreadingFlag();
   NuvTopology topology;
   NuvTopologyOrder(facts, &topology);
   return topology;

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/nuvclock.h"
 #include "platform/nuvthread.h"
 #include "platform/posix/nuvspin.h"
 
@@ -58,19 +57,45 @@ bool TryOnce(pthread_mutex_t* mutex) {
   return pthread_mutex_trylock(mutex) == 0;
 }
 
+uint64_t Nanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Measured in nanoseconds, so that a wait is never cut short by a millisecond boundary.
+struct Timeout {
+  uint64_t start;
+  uint64_t length;
+  bool Over() const { return Nanoseconds() - start >= length; }
+};
+
+bool Take(NuvLock* lock) {
+  pthread_mutex_t* mutex = Mutex(lock);
+  if (!IsKernel(lock)) {
+    // Spin a while first: the sections guard short stretches, so the owner is usually about to
+    // leave.
+    for (int32_t spins = NuvSpinCount(); spins > 0; --spins) {
+      if (TryOnce(mutex)) return true;
+      NuvSpinPause();
+    }
+  }
+  return Owned(mutex, pthread_mutex_lock(mutex));
+}
+
 // Retries, giving up the processor ever longer, but never sleeping more than 1 ms at a time.
 int TrySection(NuvLock* lock, uint32_t milliseconds) {
   pthread_mutex_t* mutex = Mutex(lock);
   if (TryOnce(mutex)) return 1;
   if (milliseconds == 0) return 0;
-  const uint32_t start = NuvMilliseconds();
+  const Timeout timeout{Nanoseconds(), uint64_t{milliseconds} * 1000000u};
   NuvYield();
   if (TryOnce(mutex)) return 1;
-  if (NuvMilliseconds() - start >= milliseconds) return 0;
+  if (timeout.Over()) return 0;
   NuvYield();
   if (TryOnce(mutex)) return 1;
   for (;;) {
-    if (NuvMilliseconds() - start >= milliseconds) return 0;
+    if (timeout.Over()) return 0;
     NuvSleepBoosted();
     if (TryOnce(mutex)) return 1;
   }
@@ -97,24 +122,12 @@ void NuvLockDestroy(NuvLock* lock) {
 }
 
 void NuvLockTake(NuvLock* lock) {
-  pthread_mutex_t* mutex = Mutex(lock);
-  if (!IsKernel(lock)) {
-    // Spin a while first: the sections guard short stretches, so the owner is usually about to
-    // leave.
-    for (int32_t spins = NuvSpinCount(); spins > 0; --spins) {
-      if (TryOnce(mutex)) return;
-      NuvSpinPause();
-    }
-  }
-  Owned(mutex, pthread_mutex_lock(mutex));
+  Take(lock);
 }
 
 int NuvLockTry(NuvLock* lock, uint32_t milliseconds) {
   if (IsKernel(lock)) return TryKernel(Mutex(lock), milliseconds);
-  if (milliseconds == NUV_WAIT_FOREVER) {
-    NuvLockTake(lock);
-    return 1;
-  }
+  if (milliseconds == NUV_WAIT_FOREVER) return Take(lock);
   return TrySection(lock, milliseconds);
 }
 
