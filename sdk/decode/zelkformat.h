@@ -128,10 +128,11 @@ struct FrameSpan {
   uint32_t size;
   bool key;
 };
+inline uint32_t FrameOffset(const uint8_t* index, uint32_t i) { return TableWord(index, i) & ~1u; }
+// i < frameCount: reads entries i and i + 1.
 inline FrameSpan FrameAt(const uint8_t* index, uint32_t i) {
-  const uint32_t entry = TableWord(index, i);
-  const uint32_t offset = entry & ~1u;
-  return {offset, (TableWord(index, i + 1) & ~1u) - offset, (entry & 1) != 0};
+  const uint32_t offset = FrameOffset(index, i);
+  return {offset, FrameOffset(index, i + 1) - offset, (TableWord(index, i) & 1) != 0};
 }
 
 // The open's validation in two steps, for callers that read the file piecewise: first the
