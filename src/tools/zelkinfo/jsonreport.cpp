@@ -105,6 +105,7 @@ void PrintJson(std::ostream& out, MovieInfo& m, MovieFile* frames) {
     f.Key("displayedWidth") << m.displayedWidth;
     f.Key("displayedHeight") << m.displayedHeight;
     f.Key("scalingMode") << m.scaleMode;
+    f.Key("interlaced") << Bool(zelk::kScaleModes[m.scaleMode].interlaced);
     f.Key("frameRate") << h.frameRate;
     f.Key("frameRateDiv") << h.frameRateDiv;
     f.Key("frameCount") << h.frameCount;

@@ -1,3 +1,4 @@
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -18,26 +19,25 @@ constexpr const char* kScaleModeNames[8] = {
     "none",
 };
 
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), format, value);
-  return text;
-}
-
-std::string Hex32(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08X", unsigned(value));
-  return text;
-}
-
-std::string YesNo(bool b) {
+const char* YesNo(bool b) {
   return b ? "yes" : "no";
 }
 
-void Line(std::ostream& out, const char* label, const std::string& value) {
+std::ostream& Label(std::ostream& out, const char* label) {
   std::string padded = std::string(label) + ":";
   padded.resize(20, ' ');
-  out << padded << value << '\n';
+  return out << padded;
+}
+
+// One "Label:  value" line, the value printf-formatted.
+__attribute__((format(printf, 3, 4))) void Line(std::ostream& out, const char* label,
+                                                const char* format, ...) {
+  char value[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(value, sizeof(value), format, args);
+  va_end(args);
+  Label(out, label) << value << '\n';
 }
 
 void PrintTrack(std::ostream& out, uint32_t number, const TrackInfo& t) {
@@ -77,38 +77,27 @@ void PrintFrames(std::ostream& out, MovieFile& file, MovieInfo& movie) {
 
 void PrintText(std::ostream& out, MovieInfo& m, MovieFile* frames) {
   const zelk::FileHeader& h = m.header;
-  Line(out, "File", m.path);
-  Line(out, "Version", std::string(1, zelk::Version(h)));
-  Line(out, "Movie size",
-       std::to_string(uint64_t(h.sizeField) + 8) + " bytes (file " + std::to_string(m.fileSize) +
-           ")");
-  Line(out, "Coded size", std::to_string(h.width) + " x " + std::to_string(h.height));
-  Line(out, "Displayed size",
-       std::to_string(m.displayedWidth) + " x " + std::to_string(m.displayedHeight) +
-           " (scaling mode " + std::to_string(m.scaleMode) + ": " + kScaleModeNames[m.scaleMode] +
-           ")");
-  Line(out, "Frame rate",
-       std::to_string(h.frameRate) + "/" + std::to_string(h.frameRateDiv) +
-           Format(" (%.3f fps)", double(h.frameRate) / h.frameRateDiv));
-  Line(out, "Frames", std::to_string(h.frameCount) + Format(" (%.2f s)", m.seconds));
-  Line(out, "Index slots",
-       std::to_string(h.indexCount) + " (" + std::to_string(h.indexCount - h.frameCount) +
-           " reserved)");
-  Line(out, "Key frames",
-       std::to_string(m.keyFrames) + " of " + std::to_string(h.frameCount) +
-           (m.summary.allKeyFrames ? " (all)" : ""));
-  Line(out, "Largest frame",
-       std::to_string(h.largestFrameSize) + " bytes (frame " +
-           std::to_string(m.largestPacketFrame) + " has " + std::to_string(m.largestPacket) + ")");
-  Line(out, "Peak data rate",
-       Format("%.0f bytes/s", m.peakBytesPerSecond) + " (" +
-           std::to_string(m.summary.peakSecondBytes) + " bytes in " + std::to_string(m.wholeFps) +
-           " frames from frame " + std::to_string(m.summary.peakSecondFrame + 1) + ")");
-  Line(out, "Average data rate", Format("%.0f bytes/s", m.averageBytesPerSecond));
-  Line(out, "Flags",
-       Hex32(h.flags) + " (alpha " + YesNo(h.flags & zelk::kMovieAlpha) + ", grey " +
-           YesNo(h.flags & zelk::kMovieGrey) + ")");
-  Line(out, "Tracks", std::to_string(h.trackCount));
+  Label(out, "File") << m.path << '\n';
+  Line(out, "Version", "%c", zelk::Version(h));
+  Line(out, "Movie size", "%llu bytes (file %llu)", (unsigned long long)h.sizeField + 8,
+       (unsigned long long)m.fileSize);
+  Line(out, "Coded size", "%u x %u", h.width, h.height);
+  Line(out, "Displayed size", "%u x %u (scaling mode %u: %s)", m.displayedWidth, m.displayedHeight,
+       m.scaleMode, kScaleModeNames[m.scaleMode]);
+  Line(out, "Frame rate", "%u/%u (%.3f fps)", h.frameRate, h.frameRateDiv,
+       double(h.frameRate) / h.frameRateDiv);
+  Line(out, "Frames", "%u (%.2f s)", h.frameCount, m.seconds);
+  Line(out, "Index slots", "%u (%u reserved)", h.indexCount, h.indexCount - h.frameCount);
+  Line(out, "Key frames", "%u of %u%s", m.keyFrames, h.frameCount,
+       m.summary.allKeyFrames ? " (all)" : "");
+  Line(out, "Largest frame", "frame %u, %u bytes (header: %u)", m.largestPacketFrame,
+       m.largestPacket, h.largestFrameSize);
+  Line(out, "Peak data rate", "%.0f bytes/s (%u bytes in %u frames from frame %u)",
+       m.peakBytesPerSecond, m.summary.peakSecondBytes, m.wholeFps, m.summary.peakSecondFrame + 1);
+  Line(out, "Average data rate", "%.0f bytes/s", m.averageBytesPerSecond);
+  Line(out, "Flags", "0x%08X (alpha %s, grey %s)", h.flags, YesNo(h.flags & zelk::kMovieAlpha),
+       YesNo(h.flags & zelk::kMovieGrey));
+  Line(out, "Tracks", "%u", h.trackCount);
   for (uint32_t t = 0; t < m.tracks.size(); ++t) PrintTrack(out, t, m.tracks[t]);
   if (frames) PrintFrames(out, *frames, m);
 }
