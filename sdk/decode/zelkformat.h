@@ -71,7 +71,10 @@ struct IndexSummary {
   bool allKeyFrames;
 };
 
-// index: frameCount + 1 little-endian entries. False when the entries do not strictly increase.
+// index: frameCount + 1 little-endian entries. False when the entries do not strictly increase
+// (raw words, key bits included). The peak is the largest span of wholeFps frames, the first
+// one that reaches it; a movie of at most wholeFps frames gets its bytes scaled to wholeFps
+// frames instead, saturating at 2^32 - 1.
 bool ScanFrameIndex(const uint8_t* index, uint32_t frameCount, uint32_t wholeFps,
                     IndexSummary* out);
 
