@@ -131,7 +131,9 @@ struct FrameSpan {
   uint32_t size;
   bool key;
 };
-inline uint32_t FrameOffset(const uint8_t* index, uint32_t i) { return TableWord(index, i) & ~1u; }
+inline uint32_t FrameOffset(const uint8_t* index, uint32_t i) {
+  return TableWord(index, i) & ~1u;
+}
 // i < frameCount: reads entries i and i + 1.
 inline FrameSpan FrameAt(const uint8_t* index, uint32_t i) {
   const uint32_t offset = FrameOffset(index, i);
