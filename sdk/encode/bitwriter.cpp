@@ -14,6 +14,11 @@ void VideoBitWriter::Put(uint32_t value, uint32_t n) {
   }
 }
 
+void VideoBitWriter::Append(const VideoBitWriter& other) {
+  for (uint32_t w : other.words_) Put(w, 32);
+  Put(static_cast<uint32_t>(other.pending_), other.count_);
+}
+
 std::vector<uint8_t> VideoBitWriter::Bytes() const {
   std::vector<uint8_t> out;
   out.reserve((words_.size() + 1) * 4);

@@ -13,6 +13,9 @@ class VideoBitWriter {
   void Put(uint32_t value, uint32_t n);
   void PutBit(uint32_t bit) { Put(bit & 1, 1); }
 
+  // Every bit of other, in order.
+  void Append(const VideoBitWriter& other);
+
   // Bits written so far.
   size_t BitCount() const { return words_.size() * 32 + count_; }
 
