@@ -14,13 +14,16 @@ using namespace idct_detail;
 // A block with no AC coefficient transforms to one value everywhere: its dequantised DC passes
 // both 1-D transforms unchanged. Checked first because such blocks are common and cheap.
 void TransformToPixels(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]) {
-  int16_t acOnly[64];
-  std::memcpy(acOnly, block, sizeof acOnly);
-  acOnly[0] = 0;
-  uint64_t words[16];
-  std::memcpy(words, acOnly, sizeof words);
-  uint64_t ac = 0;
-  for (uint64_t w : words) ac |= w;
+  int16_t head[4];
+  std::memcpy(head, block, sizeof head);
+  head[0] = 0;
+  uint64_t ac;
+  std::memcpy(&ac, head, sizeof ac);
+  for (int i = 4; i < 64; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, block + i, sizeof word);
+    ac |= word;
+  }
   if (ac != 0) {
     IdctPixels(block, quant, pixels);
     return;
