@@ -128,7 +128,8 @@ TEST(Residue, AddWrapsAndFollowsThePitch) {
     for (int x = 0; x < kPitch; ++x) {
       const int c = x - 4;
       const bool inBlock = c >= 0 && c < 8;
-      const uint8_t sum = static_cast<uint8_t>(src[y * kPitch + x] + residue[y * 8 + c]);
+      const int add = inBlock ? residue[y * 8 + c] : 0;
+      const uint8_t sum = static_cast<uint8_t>(src[y * kPitch + x] + add);
       ASSERT_EQ(dst[y * kPitch + x], inBlock ? sum : 0xCC) << y << "," << x;
     }
   }
