@@ -36,20 +36,20 @@ void ZelkReadResidue(VideoBitReader* reader, int8_t residue[64], uint32_t limit)
   };
 
   const uint32_t passes = r.Read(3) + 1;
-  for (uint32_t pass = 0; pass < passes; ++pass) {
-    mask = 1u << (passes - 1 - pass);
-    const uint32_t earlier = nonzeroCount;
-    for (uint32_t k = 0; k < earlier; ++k) {
-      if (!r.ReadBit()) continue;
-      uint8_t& b = bytes[nonzero[k]];
-      b = static_cast<uint8_t>(b & 0x80 ? b - mask : b + mask);
-      if (!counted()) {
-        *reader = r;
-        return;
+  auto readPasses = [&] {
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      mask = 1u << (passes - 1 - pass);
+      const uint32_t earlier = nonzeroCount;
+      for (uint32_t k = 0; k < earlier; ++k) {
+        if (!r.ReadBit()) continue;
+        uint8_t& b = bytes[nonzero[k]];
+        b = static_cast<uint8_t>(b & 0x80 ? b - mask : b + mask);
+        if (!counted()) return;
       }
+      if (!WalkCodingList(r, list, newValue)) return;
     }
-    if (!WalkCodingList(r, list, newValue)) break;
-  }
+  };
+  readPasses();
   *reader = r;
 }
 
