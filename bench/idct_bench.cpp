@@ -22,14 +22,14 @@ struct Block {
   alignas(16) int16_t c[64];
 };
 
-// Coefficients shrinking with frequency, as quantised picture blocks have them; most high
-// frequencies are zero.
-std::vector<Block> TypicalBlocks() {
+// Coefficients shrinking with frequency from `peak`, as quantised picture blocks have them; most
+// high frequencies are zero.
+std::vector<Block> TypicalBlocks(int peak = 96) {
   std::mt19937 rng(1);
   std::vector<Block> blocks(kBlocks);
   for (Block& b : blocks) {
     for (int pos = 0; pos < 64; ++pos) {
-      const int scale = 96 >> (pos / 8 + pos % 8);
+      const int scale = peak >> (pos / 8 + pos % 8);
       b.c[pos] = scale == 0 ? 0 : static_cast<int16_t>(int(rng() % (2 * scale + 1)) - scale);
     }
     b.c[0] = static_cast<int16_t>(rng() % 2048);
@@ -87,7 +87,9 @@ BENCHMARK(BM_IdctIntoPlane)->ArgNames({"dcOnly", "add"})->Args({0, 0})->Args({1,
 
 void BM_ReadDctCoeffs(benchmark::State& state) {
   zelk::enc::VideoBitWriter w;
-  for (const Block& b : TypicalBlocks()) zelk::enc::WriteDctCoeffs(w, b.c);
+  for (const Block& b : TypicalBlocks(static_cast<int>(state.range(0)))) {
+    zelk::enc::WriteDctCoeffs(w, b.c);
+  }
   const auto bytes = w.Bytes();
   state.counters["bits/block"] = static_cast<double>(w.BitCount()) / kBlocks;
   alignas(16) int16_t out[64];
@@ -101,7 +103,7 @@ void BM_ReadDctCoeffs(benchmark::State& state) {
   }
   SetRates(state);
 }
-BENCHMARK(BM_ReadDctCoeffs);
+BENCHMARK(BM_ReadDctCoeffs)->ArgName("peak")->Arg(12)->Arg(96)->Arg(768);
 
 void BM_ReadResidue(benchmark::State& state) {
   std::mt19937 rng(2);
