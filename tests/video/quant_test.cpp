@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace {
 
@@ -11,7 +12,9 @@ using zelk::QuantTables;
 
 // The rounding rule in double precision with the C library's cos and sqrt, halves upward.
 int64_t RuleFactor(const uint8_t (&base)[64], int q, int pos) {
-  auto a = [](int i) { return i == 0 ? 1.0 : std::sqrt(2.0) * std::cos(i * M_PI / 16); };
+  auto a = [](int i) {
+    return i == 0 ? 1.0 : std::sqrt(2.0) * std::cos(i * std::numbers::pi / 16);
+  };
   static constexpr double kScale[16] = {1, 4.0 / 3, 5.0 / 3, 2,  8.0 / 3, 3.5, 4,  5,
                                         6, 8,       12,      17, 22,      28,  34, 44};
   return static_cast<int64_t>(
