@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sdk/decode/video/decodeflags.h"
 #include "sdk/decode/video/framebuffers.h"
 
 namespace zelk {
-
-inline constexpr uint32_t kDecodeOldLayout = 0x8000;
 
 // Where a plane's bits are. Offsets count from `bytes`, the start of the frame's video data; reads
 // at or past `size` give zero bits.

@@ -2,18 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "sdk/decode/video/decodeflags.h"
 #include "sdk/decode/video/framebuffers.h"
 
 namespace zelk {
-
-// decodeFlags bits.
-inline constexpr uint32_t kDecodeAlphaPlane = 0x100000;  // when the movie's frames carry one
-inline constexpr uint32_t kDecodeSkipChroma = 0x20000;
-inline constexpr uint32_t kDecodeSkipLuma = 0x200;
-// kDecodeOldLayout (0x8000, plane.h): no luma length word, sign-magnitude colours.
-
-// Movie flag: every frame carries an alpha plane first.
-inline constexpr uint32_t kMovieHasAlpha = 0x100000;
 
 // Decodes the planes that decodeFlags ask for from sets[current] into the other set (into
 // sets[current] itself for a one-frame movie), marking changed 16x16 areas in changeMap (may be
