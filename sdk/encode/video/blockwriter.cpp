@@ -67,17 +67,21 @@ void WriteIntra(PlaneWriter& p, const int16_t coeffs[64], uint32_t quant, bool s
   p.Bits().Put(quant, 4);
 }
 
-void WriteInter(PlaneWriter& p, int dx, int dy, const int16_t coeffs[64], uint32_t quant) {
+void WriteInter(PlaneWriter& p, int dx, int dy, const int16_t coeffs[64], uint32_t quant,
+                bool sourceOutside) {
   Type(p, kInter, false);
   Offsets(p, dx, dy);
+  if (sourceOutside) return;
   p.Value(kBundleDcInter, coeffs[0]);
   WriteDctCoeffs(p.Bits(), coeffs);
   p.Bits().Put(quant, 4);
 }
 
-void WriteResidueBlock(PlaneWriter& p, int dx, int dy, uint32_t limit, const int8_t residue[64]) {
+void WriteResidueBlock(PlaneWriter& p, int dx, int dy, uint32_t limit, const int8_t residue[64],
+                       bool sourceOutside) {
   Type(p, kResidue, false);
   Offsets(p, dx, dy);
+  if (sourceOutside) return;
   p.Bits().Put(limit, 7);
   WriteResidue(p.Bits(), residue, limit);
 }

@@ -44,8 +44,12 @@ void WriteRun(PlaneWriter& p, uint32_t order, const std::vector<PixelRun>& runs,
               int lastColour = -1, bool scaled = false);
 // coeffs[0] is the DC value.
 void WriteIntra(PlaneWriter& p, const int16_t coeffs[64], uint32_t quant, bool scaled = false);
-void WriteInter(PlaneWriter& p, int dx, int dy, const int16_t coeffs[64], uint32_t quant);
-void WriteResidueBlock(PlaneWriter& p, int dx, int dy, uint32_t limit, const int8_t residue[64]);
+// With sourceOutside (the offset points outside the previous plane) only the type and offsets are
+// written, since the decoder reads nothing more of such a block.
+void WriteInter(PlaneWriter& p, int dx, int dy, const int16_t coeffs[64], uint32_t quant,
+                bool sourceOutside = false);
+void WriteResidueBlock(PlaneWriter& p, int dx, int dy, uint32_t limit, const int8_t residue[64],
+                       bool sourceOutside = false);
 // The second block row of a scaled 16x16 area.
 void WriteScaledCover(PlaneWriter& p);
 // A ScaledBlock with a sub-type that draws nothing.
