@@ -131,6 +131,73 @@ void ZelkSetIoProvider(ZelkIoProviderOpen providerOpen);
 /* Chooses the sound back end; 1 when a per-track open function is installed afterwards. */
 int ZelkSetSoundSystem(ZelkSoundSystem systemOpen, void* param);
 
+/* Playback clock. Times are milliseconds of the library's clock. */
+/* 1 = too early (or paused): do not decode the next frame yet; 0 = go ahead. */
+int ZelkShouldWait(HZELK movie);
+/* 1 = the current frame is late enough to skip its conversion. probeOnly: answer only, without
+   counting the frame as skipped. */
+int ZelkLateTest(HZELK movie, int probeOnly);
+/* The next frame becomes current; after the last, frame 1. Refused while a decode is in flight. */
+void ZelkAdvanceFrame(HZELK movie);
+/* Pauses (pause != 0) or resumes; the clock goes on where it stopped. Returns the new state. */
+int ZelkPause(HZELK movie, int pause);
+
+/* Figures over about the last second of playback. */
+typedef struct RealtimeStats {
+  uint32_t frameNum; /* the frame last finished */
+  uint32_t frameRate;
+  uint32_t frameRateDiv;
+  uint32_t frames;   /* finished frames in the window */
+  uint32_t windowMs; /* time the window's frames took; at least 1 */
+  uint32_t videoMs;
+  uint32_t audioMs;
+  uint32_t frameReadMs;
+  uint32_t idleReadMs;
+  uint32_t busyReadMs;
+  uint32_t blitMs;
+  uint32_t bufferUsable;
+  uint32_t bufferUsed;
+  uint32_t dataRate; /* bytes per second that the window's frames need */
+} RealtimeStats;
+
+/* Figures over the whole run so far. */
+typedef struct PlaybackSummary {
+  uint32_t width;
+  uint32_t height;
+  uint32_t totalMs;
+  uint32_t fileFrameRate;
+  uint32_t fileFrameRateDiv;
+  uint32_t frameRate;
+  uint32_t frameRateDiv;
+  uint32_t openMs;
+  uint32_t frameCount;
+  uint32_t framesPlayed;
+  uint32_t skippedFrames; /* always 0: every frame is decoded, only conversions are skipped */
+  uint32_t skippedBlits;
+  uint32_t soundSkips;
+  uint32_t blitMs;
+  uint32_t frameReadMs;
+  uint32_t videoMs;
+  uint32_t audioMs;
+  uint32_t idleReadMs;
+  uint32_t busyReadMs;
+  uint32_t readSpeed; /* bytes per second of the reader */
+  uint32_t slowestFrameMs;
+  uint32_t secondSlowestMs;
+  uint32_t slowestFrame;
+  uint32_t secondSlowestFrame;
+  uint32_t averageDataRate;
+  uint32_t averageFrameSize;
+  uint32_t totalMemory;
+  uint32_t ioBufferSize;
+  uint32_t ioHighWater;
+  uint32_t peakDataRate;
+  uint32_t peakFrame; /* first frame of the busiest second, from 1 */
+} PlaybackSummary;
+
+void ZelkGetRealtime(HZELK movie, RealtimeStats* stats);
+void ZelkGetSummary(HZELK movie, PlaybackSummary* summary);
+
 /* Last-error text of the library: at most 255 characters. */
 const char* ZelkGetError(void);
 void ZelkSetError(const char* text);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/nuvclock.h"
 #include "platform/nuvcpu.h"
 #include "platform/nuvmem.h"
+#include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkfile.h"
 #include "sdk/decode/zelkformat.h"
@@ -308,7 +308,7 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
   m->frameNum = kNoFrame;
   m->lateThreshold = m->frameRate ? 2000 * m->frameRateDiv / m->frameRate : 2000;
   m->videoOn = 1;
-  m->openMs = NuvMilliseconds() - startMs;
+  m->openMs = HandleMilliseconds() - startMs;
   m->tracks[0].rateFactor = kRateOne;
   m->playingTrackCount = 0;
 
@@ -334,7 +334,7 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
 
 extern "C" HZELK ZelkOpenMovie(const void* name, uint32_t flags) {
   using namespace zelk;
-  const uint32_t startMs = NuvMilliseconds();
+  const uint32_t startMs = HandleMilliseconds();
   NuvCpuFeatures();
   ZelkSetError("");
   OpenState st{};

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/nuvclock.h"
+#include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelkiothread.h"
 #include "sdk/decode/zelkmovie.h"
 #include "sdk/decode/zelkread.h"
@@ -15,7 +15,7 @@ constexpr uint32_t kLoopResyncMs = 300000;  // a movie looping for hours must no
 constexpr uintptr_t kPacketAlign = 128;
 
 void MarkLoop(ZelkMovie* m) {
-  const uint32_t now = NuvMilliseconds();
+  const uint32_t now = HandleMilliseconds();
   if (m->loopTime == 0) {
     m->loopTime = now;
   } else if (now - m->loopTime > kLoopResyncMs) {

@@ -2,8 +2,8 @@
 // movie's IO lock and the simulated reading speed.
 #include <atomic>
 
-#include "platform/nuvclock.h"
 #include "platform/nuvthread.h"
+#include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkio.h"
 #include "sdk/decode/zelkmovie.h"
@@ -12,7 +12,7 @@ namespace zelk {
 namespace {
 
 uint32_t IoMilliseconds() {
-  return NuvMilliseconds();
+  return HandleMilliseconds();
 }
 
 uint32_t IoAtomicAdd(uint32_t* counter, int32_t delta) {

@@ -18,6 +18,7 @@ struct SoundParts {
   void (*serviceRelease)(int stopIfLast);  // one user less; stops the thread when asked
   void (*serviceWake)();                   // wakes the thread if it runs
   void (*pump)(ZelkMovie* movie);          // moves the tracks' sound into their devices
+  int (*setOnOff)(ZelkMovie* movie, int on);  // switches every track's device; 1 if one is on
 };
 void InstallSoundParts(const SoundParts& parts);
 
@@ -42,6 +43,9 @@ void OpenSoundTracks(ZelkMovie* movie, const uint32_t* requestIds, uint32_t requ
 void WakeSoundService(ZelkMovie* movie);
 // Feeds the tracks from the caller's thread when they are not served by the thread.
 void ServiceSoundOnCaller(ZelkMovie* movie);
+// Switches the tracks' devices off (emptying their rings) or on; 1 when a device is on
+// afterwards. Restarting the sound is off then on.
+int SetSoundOnOff(ZelkMovie* movie, int on);
 
 // Close, in this order: pause every track; (after the movie left the service list) wait until
 // no service pass is inside the movie; close the tracks and free their block; give up the

@@ -186,6 +186,10 @@ void ServiceSoundOnCaller(ZelkMovie* m) {
   if (SoundOnCallerThread(m) && g_parts.pump) g_parts.pump(m);
 }
 
+int SetSoundOnOff(ZelkMovie* m, int on) {
+  return g_parts.setOnOff ? g_parts.setOnOff(m, on) : 0;
+}
+
 void ReleaseSoundService(ZelkMovie* m) {
   if (SoundOnServiceThread(m) && g_parts.serviceRelease)
     g_parts.serviceRelease((m->openFlags & ZELK_OPEN_KEEP_SERVICES) == 0);
