@@ -198,6 +198,14 @@ typedef struct PlaybackSummary {
 void ZelkGetRealtime(HZELK movie, RealtimeStats* stats);
 void ZelkGetSummary(HZELK movie, PlaybackSummary* summary);
 
+/* Async decode threads 0 to 7, started on demand and kept for the life of the process. */
+int ZelkStartAsyncThread(uint32_t threadNumber);
+/* Starts decoding the current frame: the whole frame on threadA when threadB is 0, else the luma
+   on threadA and the rest on threadB. 1 when a part is in flight. */
+int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
+/* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
+int ZelkDecodeFrameWait(HZELK movie);
+
 /* Last-error text of the library: at most 255 characters. */
 const char* ZelkGetError(void);
 void ZelkSetError(const char* text);
