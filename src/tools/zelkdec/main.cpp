@@ -1,0 +1,59 @@
+// zelkdec: decodes a movie through the library as fast as it can, on one or two async decode
+// threads, and writes its pictures as standard files.
+#include <cstdio>
+#include <string>
+
+#include "options.h"
+#include "output.h"
+#include "sdk/decode/zelkmovie.h"
+#include "zelk/zelk.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+int Run(const zelkdec::Options& o) {
+  HZELK movie = ZelkOpenMovie(o.input.c_str(), o.alphaPath.empty() ? 0 : ZELK_OPEN_ALPHA);
+  if (!movie) return Fail(ZelkGetError());
+  struct Closer {
+    HZELK movie;
+    ~Closer() { ZelkCloseMovie(movie); }
+  } closer{movie};
+  if (!o.alphaPath.empty() && !(movie->openFlags & ZELK_OPEN_ALPHA))
+    return Fail("zelkdec: the movie has no alpha plane");
+
+  // The threads live as long as the process; a second start of a running one is harmless.
+  ZelkStartAsyncThread(0);
+  if (o.threads == 2 && !ZelkStartAsyncThread(1)) return Fail("zelkdec: cannot start thread 1");
+  const uint32_t second = o.threads == 2 ? 1 : 0;
+
+  zelkdec::FrameOutput out;
+  std::string error;
+  if (!out.Open(o, movie, &error)) return Fail("zelkdec: " + error);
+  const uint32_t frames = o.frames && o.frames < movie->frameCount ? o.frames : movie->frameCount;
+  for (uint32_t k = 1; k <= frames; ++k) {
+    if (!ZelkDecodeFrameAsync(movie, 0, second) && !movie->readError) return Fail(ZelkGetError());
+    ZelkDecodeFrameWait(movie);
+    if (movie->readError) return Fail("zelkdec: read error in frame " + std::to_string(k));
+    if (!out.Write(movie, zelk::MovieOf(movie)->lastChangedPercent, &error))
+      return Fail("zelkdec: " + error);
+    ZelkAdvanceFrame(movie);
+  }
+  if (!out.Close(&error)) return Fail("zelkdec: " + error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zelkdec::Options options;
+  std::string error;
+  if (!zelkdec::ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "zelkdec: %s\n%s", error.c_str(), zelkdec::kUsage);
+    return 1;
+  }
+  return Run(options);
+}

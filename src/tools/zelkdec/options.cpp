@@ -1,0 +1,76 @@
+#include "options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zelkdec {
+
+const char kUsage[] =
+    "usage: zelkdec FILE [--y4m OUT.y4m] [--alpha OUT] [--percent OUT] [--frames N]\n"
+    "               [--threads 1|2] [--md5]\n"
+    "  --y4m OUT      write the pictures as YUV4MPEG2 4:2:0 (OUT may be - for standard output)\n"
+    "  --alpha OUT    decode the alpha plane and write it raw, frame after frame\n"
+    "  --percent OUT  one line per frame: the changed percentage of its decode\n"
+    "  --frames N     stop after N frames\n"
+    "  --threads 1|2  decode each frame on one thread, or split over two\n"
+    "  --md5          print the MD5 of each frame (Y, U, V, then alpha with --alpha) instead of\n"
+    "                 writing pictures\n";
+
+namespace {
+
+bool ParseCount(const char* text, uint32_t* out) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (!*text || *end || text[0] == '-' || value == 0 || value > 0xFFFFFFFFul) return false;
+  *out = uint32_t(value);
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--md5") {
+      o->md5 = true;
+    } else if (arg == "--y4m" || arg == "--alpha" || arg == "--percent" || arg == "--frames" ||
+               arg == "--threads") {
+      if (!hasValue) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      const char* value = argv[++i];
+      if (arg == "--y4m") {
+        o->y4mPath = value;
+      } else if (arg == "--alpha") {
+        o->alphaPath = value;
+      } else if (arg == "--percent") {
+        o->percentPath = value;
+      } else if (arg == "--frames") {
+        if (!ParseCount(value, &o->frames)) {
+          *error = "--frames needs a positive number";
+          return false;
+        }
+      } else if (!ParseCount(value, &o->threads) || o->threads > 2) {
+        *error = "--threads must be 1 or 2";
+        return false;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *error = "unknown option " + arg;
+      return false;
+    } else if (o->input.empty()) {
+      o->input = arg;
+    } else {
+      *error = "more than one input file";
+      return false;
+    }
+  }
+  if (o->input.empty()) {
+    *error = "no input file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zelkdec

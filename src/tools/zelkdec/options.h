@@ -1,0 +1,23 @@
+// The command line of zelkdec.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace zelkdec {
+
+struct Options {
+  std::string input;
+  std::string y4mPath;      // empty: none; "-": standard output
+  std::string alphaPath;    // empty: alpha is not decoded
+  std::string percentPath;  // empty: none
+  uint32_t frames = 0;      // 0: every frame
+  uint32_t threads = 1;     // 1 or 2
+  bool md5 = false;
+};
+
+// False with a message in *error when the arguments do not make sense.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+extern const char kUsage[];
+
+}  // namespace zelkdec
