@@ -1,0 +1,87 @@
+#include "decode/clock_fixture.h"
+
+#include <cstring>
+
+#include "sdk/decode/zelkclock.h"
+#include "sdk/decode/zelksound.h"
+
+namespace zelk::test {
+namespace {
+
+bool g_soundPlays = false;
+
+uint32_t FakeNow() {
+  return FakeClock::now;
+}
+
+int RecordPause(AudioTrack*, int pause) {
+  RecordingSound::log.pauses.push_back(pause);
+  return pause;
+}
+
+int RecordingOpen(AudioTrack* t, uint32_t rate, uint32_t bits, uint32_t channels, uint32_t, HZELK) {
+  std::memset(static_cast<void*>(t), 0, sizeof(*t));
+  if (!g_soundPlays) return 0;
+  t->deviceRate = rate;
+  t->bits = bits;
+  t->channels = channels;
+  t->deviceOn = 1;
+  t->ops.pause = RecordPause;
+  return 1;
+}
+
+ZelkSoundOpen RecordingSystem(void*) {
+  return RecordingOpen;
+}
+
+uint32_t DecoderSize(uint32_t, uint32_t, uint32_t) {
+  return 64;
+}
+AudioDecoder* DecoderInit(uint32_t, void* memory, uint32_t, uint32_t) {
+  return static_cast<AudioDecoder*>(memory);
+}
+int SetOnOff(ZelkMovie* m, int on) {
+  RecordingSound::log.onOffs.push_back(on);
+  m->soundOn = static_cast<uint32_t>(on);
+  return on;
+}
+
+}  // namespace
+
+uint32_t FakeClock::now = 0;
+
+FakeClock::FakeClock(uint32_t start) {
+  now = start;
+  SetHandleClock(FakeNow);
+}
+
+FakeClock::~FakeClock() {
+  SetHandleClock(nullptr);
+}
+
+SoundLog RecordingSound::log;
+
+RecordingSound::RecordingSound() {
+  log = SoundLog{};
+  g_soundPlays = true;
+  ZelkSetSoundSystem(RecordingSystem, nullptr);
+  SoundParts parts{};
+  parts.decoderSize = DecoderSize;
+  parts.decoderInit = DecoderInit;
+  parts.setOnOff = SetOnOff;
+  InstallSoundParts(parts);
+}
+
+RecordingSound::~RecordingSound() {
+  g_soundPlays = false;
+  InstallSoundParts(SoundParts{});
+}
+
+void SetClock(ZelkMovie* m, uint32_t decoded, uint32_t framesAgo, uint32_t baseTime) {
+  m->framesDecoded = decoded;
+  m->clockBaseFrame = decoded - framesAgo;
+  m->clockBaseTime = baseTime;
+  m->pauseOffset = 0;
+}
+
+}  // namespace zelk::test
