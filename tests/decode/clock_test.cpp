@@ -2,6 +2,8 @@
 // the wait test, the late test's re-basing, stepping and looping.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "decode/clock_fixture.h"
 #include "decode/movie_fixture.h"
 #include "sdk/decode/zelkiothread.h"
@@ -156,8 +158,9 @@ TEST_F(Clock, LoopingMoreThanFiveMinutesAfterTheMarkAsksForAResync) {
   }
 }
 
-// A streaming movie read to its end and told that playback continues at frame 1 (the caller's
-// looping bit) reads frame 1 again and goes on, with and without the IO thread.
+// A streaming movie told after every step that playback continues at frame 1 (the caller's
+// looping bit, which lets the reader rewind once the file is read to its end) reads frame 1
+// again after the last and goes on, with and without the IO thread.
 TEST(ClockLoop, StreamingMovieLoopsBackToFrameOne) {
   const MovieRecipe r = StreamingRecipe();
   const std::vector<uint8_t> movie = MakeMovie(r);
@@ -174,8 +177,9 @@ TEST(ClockLoop, StreamingMovieLoopsBackToFrameOne) {
       ASSERT_EQ(std::vector<uint8_t>(m->framePacket, m->framePacket + m->framePacketSize),
                 PacketOf(movie, h->frameNum))
           << "frame " << h->frameNum << " flags " << flags;
-      if (h->frameNum == r.frames) m->openFlags |= ZELK_OPEN_LOOPING;
       ZelkAdvanceFrame(h);
+      // As the player does while passes remain; the reader clears it from its own thread.
+      std::atomic_ref<uint32_t>(m->openFlags).fetch_or(ZELK_OPEN_LOOPING);
     }
     EXPECT_EQ(h->frameNum, 4u);
     ZelkCloseMovie(h);
