@@ -314,13 +314,14 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
 
   OpenSoundTracks(m, st.requestIds, st.requestCount);
   InstallIoLocks(&m->io);
-  JoinIoThread(m);
+  // Made before the IO thread can see the movie, which takes this lock for packet reads.
   if (!NuvLockCreate(&m->priorityIoLock, NUV_LOCK_KERNEL)) {
     // Only exhaustion of system resources gets here; nothing can read packets without it.
     CloseMovie(m);
     ZelkSetError(kMsgOutOfMemory);
     return nullptr;
   }
+  JoinIoThread(m);
   FillReadAhead(m);
   m->frameWindowStart = kFrameWindowNone;
   ZelkSetFrame(m, 1);
