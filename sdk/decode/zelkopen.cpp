@@ -89,10 +89,6 @@ bool ReadHeaderBytes(ZelkMovie* stack, OpenState& st, uint8_t* header, const cha
     *message = kMsgNoProvider;
     return false;
   }
-  if (!EnsureGlobals()) {
-    *message = kMsgOutOfMemory;
-    return false;
-  }
   IoProvider* io = &stack->io;
   std::memset(static_cast<void*>(io), 0, sizeof(*io));
   InstallIoClock(io);
@@ -276,6 +272,8 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
   ZelkMovie stack{};
   const char* message = nullptr;
 
+  // A movie in memory needs the global locks too: its sound part and close take them.
+  if (!EnsureGlobals()) return FailEarly(&stack, st, kMsgOutOfMemory);
   uint8_t header[kHeaderSize] = {};
   if (!ReadHeaderBytes(&stack, st, header, &message)) return FailEarly(&stack, st, message);
   const FileHeader h = ParseFileHeader(header);
