@@ -41,8 +41,7 @@ const std::string& MovieFile() {
 
 enum Source { kStreamed, kStreamedNoFill, kPreloaded, kInMemory };
 
-void BM_OpenClose(benchmark::State& state) {
-  const auto source = static_cast<Source>(state.range(0));
+void BM_OpenClose(benchmark::State& state, Source source) {
   const void* name =
       source == kInMemory ? static_cast<const void*>(Movie().data()) : MovieFile().c_str();
   uint32_t flags = 0;
@@ -61,12 +60,9 @@ void BM_OpenClose(benchmark::State& state) {
     ZelkCloseMovie(movie);
   }
 }
-BENCHMARK(BM_OpenClose)
-    ->ArgName("source")
-    ->Arg(kStreamed)
-    ->Arg(kStreamedNoFill)
-    ->Arg(kPreloaded)
-    ->Arg(kInMemory)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenClose, streamed, kStreamed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenClose, streamed_no_fill, kStreamedNoFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenClose, preloaded, kPreloaded)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenClose, in_memory, kInMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
