@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ constexpr uint32_t kMovieBytes = 32u << 20;
 
 // Written once per run and removed when the process ends.
 struct MovieFileOnDisk {
-  std::string path = std::string(P_tmpdir) + "/zelk_file_provider_bench.bin";
+  std::string path = std::string(P_tmpdir) + "/zelk_file_provider_bench_" +
+                     std::to_string(std::random_device{}()) + ".bin";
   MovieFileOnDisk() {
     std::vector<char> bytes(kMovieBytes);
     for (uint32_t i = 0; i < kMovieBytes; ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 24);

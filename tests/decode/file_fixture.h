@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ inline uint8_t PatternByte(uint64_t p) {
 }
 
 // A temporary file of patterned bytes, removed when the object goes. An open descriptor keeps
-// reading the bytes after that.
+// reading the bytes after that. Names are unique, as other test runs may share the directory.
 class PatternFile {
  public:
-  PatternFile(const std::string& name, uint32_t size) : path_(::testing::TempDir() + name) {
+  PatternFile(const std::string& name, uint32_t size) : path_(UniquePath(name)) {
     std::vector<char> bytes(size);
     for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(PatternByte(i));
     std::ofstream(path_, std::ios::binary).write(bytes.data(), size);
@@ -38,6 +39,12 @@ class PatternFile {
   const char* c_str() const { return path_.c_str(); }
 
  private:
+  static std::string UniquePath(const std::string& name) {
+    static const std::string run = std::to_string(std::random_device{}());
+    static std::atomic<uint32_t> counter{0};
+    return ::testing::TempDir() + "zelk-file-" + run + "-" + std::to_string(counter++) + "-" + name;
+  }
+
   std::string path_;
 };
 
