@@ -238,10 +238,8 @@ class PlaneWalk {
         const uint8_t c0 = NextByte(colours), c1 = NextByte(colours);
         Bundle& patterns = CheckOut(kBundlePatterns);
         alignas(8) uint8_t pixels[64];
-        for (int row = 0; row < 8; ++row) {
-          const uint32_t p = NextByte(patterns);
-          for (int k = 0; k < 8; ++k) pixels[row * 8 + k] = (p >> k) & 1 ? c1 : c0;
-        }
+        for (int row = 0; row < 8; ++row)
+          StoreRow(pixels + 8 * row, PatternRow(NextByte(patterns), c0, c1));
         store(pixels);
         break;
       }
