@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t movieFlags = (data[0] & 0x10) ? 0x100000 : 0;
   const bool withMap = (data[0] & 0x20) != 0;
   // An exact copy, so that reading past the end is seen.
-  std::unique_ptr<uint8_t[]> part(new uint8_t[size - 1 + 1]);
+  std::unique_ptr<uint8_t[]> part(new uint8_t[size - 1]);
   std::memcpy(part.get(), data + 1, size - 1);
   zelk::ZelkDecodeVideoFrame(movie.sizes, movie.fb, withMap ? movie.map.data() : nullptr,
                              movie.mapStride, part.get(), part.get() + size - 1, flags, movieFlags);
