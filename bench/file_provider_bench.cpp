@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,23 @@ namespace {
 
 constexpr uint32_t kMovieBytes = 32u << 20;
 
-const std::string& MovieFile() {
-  static const std::string path = [] {
-    std::string p = std::string(P_tmpdir) + "/zelk_file_provider_bench.bin";
+// Written once per run and removed when the process ends.
+struct MovieFileOnDisk {
+  std::string path = std::string(P_tmpdir) + "/zelk_file_provider_bench_" +
+                     std::to_string(std::random_device{}()) + ".bin";
+  MovieFileOnDisk() {
     std::vector<char> bytes(kMovieBytes);
     for (uint32_t i = 0; i < kMovieBytes; ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 24);
-    FILE* f = std::fopen(p.c_str(), "wb");
+    FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    return p;
-  }();
-  return path;
+  }
+  ~MovieFileOnDisk() { std::remove(path.c_str()); }
+};
+
+const std::string& MovieFile() {
+  static const MovieFileOnDisk file;
+  return file.path;
 }
 
 // Streams the whole movie in packets of state.range(0) bytes; state.range(1) is the ring size

@@ -18,12 +18,15 @@ void DestroyIfMade(NuvLock* lock) {
   if (lock->flags) NuvLockDestroy(lock);
 }
 
-// After this no IO pass is inside the movie and the thread no longer serves it first.
+// After this no IO pass is inside the movie and the thread no longer serves it first. The
+// thread gives back the IO lock before the priority lock, so the latter is waited for too.
 void LeaveIoThread(ZelkMovie* m) {
   if (HasBackgroundIo(m)) {
     TakeListAndMovieLock(&m->ioLock);
     ClearIoCurrentMovie(m);
     ReleaseListAndMovieLock(&m->ioLock);
+    TakeLock(&m->priorityIoLock);
+    ReleaseLock(&m->priorityIoLock);
   }
   ClearIoCurrentMovie(m);
 }
@@ -51,7 +54,8 @@ void CloseProvider(IoProvider* io) {
 }
 
 void CloseMovie(ZelkMovie* m) {
-  m->closing = 1;
+  std::atomic_ref<uint32_t>(m->closing)
+      .store(1, std::memory_order_release);  // read by the IO thread
   m->paused = 1;
   PauseSoundTracks(m);
   if (AsyncCloseHook hook = g_asyncCloseHook.load()) hook(m);

@@ -45,7 +45,8 @@ uint32_t PriorityStep(ZelkMovie* movie);
 // With the movie's IO lock held: one read-ahead step of its provider (the result of Idle).
 int32_t BackgroundStep(ZelkMovie* movie);
 
-// The movie the thread serves first; read and changed under the list lock.
+// The movie the thread serves first. Read under the list lock; changed under it, or while the
+// thread holds that movie's IO lock (its close clears the mark only with both locks held).
 ZelkMovie* CurrentMovie();
 void SetCurrentMovieLocked(ZelkMovie* movie);
 

@@ -26,11 +26,12 @@ bool Suspended(ZelkMovie* m) {
 }
 
 // With the priority IO lock held. The packet's buffer and size were published before the
-// pending flag, which is cleared only once they are filled.
+// pending flag, which is cleared only once they are filled. The caller's thread may look at the
+// window while the IO thread moves it.
 uint32_t ReadPendingPacket(ZelkMovie* m) {
   const uint32_t got =
       m->io.ReadFrame(&m->io, m->readFrameNum, m->readOffset, m->framePacket, m->framePacketSize);
-  m->frameWindowStart = m->readOffset + m->framePacketSize;
+  Store(m->frameWindowStart, m->readOffset + m->framePacketSize);
   CopyReadError(m);
   Store(m->frameReadPending, 0);
   return got;

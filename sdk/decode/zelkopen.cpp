@@ -13,7 +13,6 @@
 #include "sdk/decode/zelkfile.h"
 #include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/zelkiothread.h"
 #include "sdk/decode/zelkread.h"
 #include "sdk/decode/zelksound.h"
 #include "sdk/popmal.h"
@@ -23,12 +22,8 @@ namespace {
 
 constexpr char kMsgNoProvider[] = "No file IO provider installed.";
 constexpr char kMsgOpenFailed[] = "Error opening file.";
-constexpr char kMsgOutOfMemory[] = "Out of memory.";
 constexpr char kMsgHeaderRead[] = "Error reading Zelk header.";
 
-constexpr uint32_t kPreloadMargin = 0x20000;  // a read-ahead this close to the movie's size
-constexpr uint32_t kImageSlack = 1024;
-constexpr uint32_t kPacketSlack = 1280;
 constexpr uint32_t kTableSlack = 260;
 constexpr uint32_t kTableAlign = 128;
 
@@ -76,7 +71,7 @@ ZelkMovie* FailLate(ZelkMovie* m, const OpenState& st, const char* message) {
   return nullptr;
 }
 
-// Step 2: the 44 header bytes, from memory or through the provider.
+// The 44 header bytes, from memory or through the provider.
 bool ReadHeaderBytes(ZelkMovie* stack, OpenState& st, uint8_t* header, const char** message) {
   if (st.callerFlags & ZELK_OPEN_FROM_MEMORY) {
     std::memcpy(header, st.name, kHeaderSize);
@@ -87,10 +82,6 @@ bool ReadHeaderBytes(ZelkMovie* stack, OpenState& st, uint8_t* header, const cha
     open = st.options.providerOpen;
   if (!open) {
     *message = kMsgNoProvider;
-    return false;
-  }
-  if (!EnsureGlobals()) {
-    *message = kMsgOutOfMemory;
     return false;
   }
   IoProvider* io = &stack->io;
@@ -111,7 +102,7 @@ bool ReadHeaderBytes(ZelkMovie* stack, OpenState& st, uint8_t* header, const cha
   return true;
 }
 
-// Step 4: the flags, the displayed size and the frame rate in use.
+// The flags, the displayed size and the frame rate in use.
 void DeriveFromHeader(ZelkMovie* m, const FileHeader& h, const OpenState& st) {
   const uint32_t mode = ScalingMode(st.callerFlags, h.flags);
   uint32_t flags = (st.callerFlags & ~ZELK_OPEN_SCALE_MASK) | (h.flags & ZELK_OPEN_GREY);
@@ -145,7 +136,7 @@ void DeriveFromHeader(ZelkMovie* m, const FileHeader& h, const OpenState& st) {
   m->statRingSize = WholeFramesPerSecond(h.frameRate, h.frameRateDiv);
 }
 
-// Step 5: the record and its small buffers in one block.
+// The record and its small buffers in one block.
 ZelkMovie* AllocateRecord(ZelkMovie* stack, const OpenState& st, uint8_t** tableArea) {
   PopAllocList list{};
   for (uint32_t r = 0; r < kStatRingCount; ++r)
@@ -166,7 +157,7 @@ ZelkMovie* AllocateRecord(ZelkMovie* stack, const OpenState& st, uint8_t** table
   return m;
 }
 
-// Step 6: the track table and the index, in place in memory or read into the record's block at
+// The track table and the index, in place in memory or read into the record's block at
 // an address congruent to their file offset modulo 128.
 bool PlaceTables(ZelkMovie* m, const OpenState& st, uint8_t* tableArea) {
   uint8_t* tables;
@@ -188,94 +179,12 @@ bool PlaceTables(ZelkMovie* m, const OpenState& st, uint8_t* tableArea) {
   return true;
 }
 
-// Steps 9 and 10: the movie in memory, preloaded, or streamed through a read-ahead ring.
-const char* SetUpIo(ZelkMovie* m, OpenState& st) {
-  const ZelkOpenOptions& o = st.options;
-  const bool sizeGiven = (st.callerFlags & ZELK_OPEN_IO_BUFFER_SIZE) && o.ioBufferSize != 0 &&
-                         o.ioBufferSize != kNoOverride;
-  const uint32_t wanted = sizeGiven ? o.ioBufferSize : m->peakSecondBytes;
-  const bool simulate =
-      (st.callerFlags & ZELK_OPEN_SIMULATE) && o.simulateRate != 0 && o.simulateRate != kNoOverride;
-  m->simulateRate = simulate ? o.simulateRate : 0;
-
-  const uint32_t firstFrame = IndexEntry(m, 0) & ~1u;
-  const uint64_t movieEnd = uint64_t(m->sizeField) + 8;
-  const uint32_t imageBytes =
-      static_cast<uint32_t>(movieEnd - std::min<uint64_t>(firstFrame, movieEnd));
-  if (st.callerFlags & ZELK_OPEN_FROM_MEMORY) {
-    m->fileImage = static_cast<const uint8_t*>(st.name) + firstFrame;
-    m->imageBytes = imageBytes;
-    m->openFlags |= ZELK_OPEN_NO_BACKGROUND_IO;
-    return nullptr;
-  }
-
-  IoProvider* io = &m->io;
-  uint32_t size = 0;
-  if (!(m->openFlags & ZELK_OPEN_PRELOAD)) {
-    size = io->GetBufferSize(io, wanted);
-    if (uint64_t(size) + kPreloadMargin >= m->sizeField)
-      m->openFlags |= ZELK_OPEN_PRELOAD;
-    else if (size >= (m->sizeField / 10) * 9)
-      size = m->sizeField + 16;
-  }
-
-  if (m->openFlags & ZELK_OPEN_PRELOAD) {
-    m->openFlags |= ZELK_OPEN_NO_BACKGROUND_IO;
-    if (uint64_t(imageBytes) + kImageSlack > 0xFFFFFFFFu) return kMsgOutOfMemory;
-    uint8_t* image = static_cast<uint8_t*>(
-        PopAllocAccount(&m->memoryUsed, imageBytes + kImageSlack, nullptr, __FILE__, __LINE__));
-    if (!image) return kMsgOutOfMemory;
-    m->fileImage = image;
-    m->imageBytes = imageBytes;
-    io->SetInfo(io, nullptr, 0, m->sizeField + 8, m->simulateRate);
-    const uint32_t got = io->ReadFrame(io, 0, firstFrame, image, imageBytes);
-    if (got != imageBytes) io->readError = 1;
-    m->readError = io->readError;
-    CloseProvider(io);
-    st.providerOpen = false;
-    io->frameReadMs = 0;  // the preload is not frame reading
-    return nullptr;
-  }
-
-  m->frameReadBufferSize = m->largestFrameSize + kPacketSlack;
-  if (uint64_t(m->largestFrameSize) + kPacketSlack + size > 0xFFFFFFFFu) return kMsgOutOfMemory;
-  PopAllocList list{};
-  PopAllocPush(&list, m->frameReadBufferSize, &m->frameReadBuffer);
-  m->ioBuffer = PopAllocAccount(&m->memoryUsed, size, &list, __FILE__, __LINE__);
-  if (!m->ioBuffer) return kMsgOutOfMemory;
-  io->SetInfo(io, m->ioBuffer, size, m->sizeField + 8, m->simulateRate);
-  return nullptr;
-}
-
-// Step 14: a streaming movie reads ahead on the IO thread when its lock and the thread exist.
-void JoinIoThread(ZelkMovie* m) {
-  if (!HasBackgroundIo(m) || m->fileImage) return;
-  if (!NuvLockCreate(&m->ioLock, NUV_LOCK_KERNEL)) {
-    m->openFlags |= ZELK_OPEN_NO_BACKGROUND_IO;
-  } else if (!ZelkStartIoThread()) {
-    NuvLockDestroy(&m->ioLock);
-    m->openFlags |= ZELK_OPEN_NO_BACKGROUND_IO;
-  } else {
-    ServiceListAdd(m);
-  }
-}
-
-// Step 16: fill the read-ahead so that it is full when the open returns.
-void FillReadAhead(ZelkMovie* m) {
-  if (m->fileImage) return;
-  IoProvider* io = &m->io;
-  if (!(m->openFlags & ZELK_OPEN_NO_FILL) && io->Idle(io) != 0) {
-    if (HasBackgroundIo(m)) SetIoCurrentMovie(m);
-    while (io->Idle(io) != 0) {
-    }
-  }
-  ZelkWakeIoThread();
-}
-
 ZelkMovie* Open(OpenState& st, uint32_t startMs) {
   ZelkMovie stack{};
   const char* message = nullptr;
 
+  // A movie in memory needs the global locks too: its sound part and close take them.
+  if (!EnsureGlobals()) return FailEarly(&stack, st, kMsgOutOfMemory);
   uint8_t header[kHeaderSize] = {};
   if (!ReadHeaderBytes(&stack, st, header, &message)) return FailEarly(&stack, st, message);
   const FileHeader h = ParseFileHeader(header);
@@ -303,7 +212,8 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
                              (m->openFlags & ZELK_OPEN_ALPHA) != 0, &m->memoryUsed);
     if (!m->frameBufferBlock) return FailLate(m, st, kMsgOutOfMemory);
   }
-  if ((message = SetUpIo(m, st))) return FailLate(m, st, message);
+  if ((message = SetUpMovieIo(m, st.name, st.callerFlags, st.options, &st.providerOpen)))
+    return FailLate(m, st, message);
 
   m->frameNum = kNoFrame;
   m->lateThreshold = m->frameRate ? 2000 * m->frameRateDiv / m->frameRate : 2000;
@@ -314,13 +224,14 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
 
   OpenSoundTracks(m, st.requestIds, st.requestCount);
   InstallIoLocks(&m->io);
-  JoinIoThread(m);
+  // Made before the IO thread can see the movie, which takes this lock for packet reads.
   if (!NuvLockCreate(&m->priorityIoLock, NUV_LOCK_KERNEL)) {
     // Only exhaustion of system resources gets here; nothing can read packets without it.
     CloseMovie(m);
     ZelkSetError(kMsgOutOfMemory);
     return nullptr;
   }
+  JoinIoThread(m);
   FillReadAhead(m);
   m->frameWindowStart = kFrameWindowNone;
   ZelkSetFrame(m, 1);

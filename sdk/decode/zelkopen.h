@@ -1,4 +1,4 @@
-// The open's pieces that other parts of the library share: the pending options.
+// The open's pieces: the pending options and the IO set-up.
 #pragma once
 #include "sdk/decode/zelkmovie.h"
 
@@ -9,5 +9,16 @@ namespace zelk {
 ZelkOpenOptions TakePendingOptions();
 // Back to one track with id 0.
 void ResetPendingTrackRequest();
+
+inline constexpr char kMsgOutOfMemory[] = "Out of memory.";
+
+// Null, or the failure's message. Sets simulateRate, and fileImage or the read-ahead ring; a
+// preload closes the provider and clears *providerOpen.
+const char* SetUpMovieIo(ZelkMovie* movie, const void* name, uint32_t callerFlags,
+                         const ZelkOpenOptions& options, bool* providerOpen);
+// A streaming movie joins the IO thread when its lock and the thread can be made.
+void JoinIoThread(ZelkMovie* movie);
+// Fills the read-ahead before the open returns (unless asked not to) and wakes the thread.
+void FillReadAhead(ZelkMovie* movie);
 
 }  // namespace zelk

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,30 @@ inline uint8_t PatternByte(uint64_t p) {
   return static_cast<uint8_t>((p * 2654435761u) >> 13 ^ (p >> 17));
 }
 
-inline std::string WritePatternFile(const std::string& name, uint32_t size) {
-  const std::string path = ::testing::TempDir() + name;
-  std::vector<char> bytes(size);
-  for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(PatternByte(i));
-  std::ofstream(path, std::ios::binary).write(bytes.data(), size);
-  return path;
-}
+// A temporary file of patterned bytes, removed when the object goes. An open descriptor keeps
+// reading the bytes after that. Names are unique, as other test runs may share the directory.
+class PatternFile {
+ public:
+  PatternFile(const std::string& name, uint32_t size) : path_(UniquePath(name)) {
+    std::vector<char> bytes(size);
+    for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(PatternByte(i));
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), size);
+  }
+  ~PatternFile() { std::remove(path_.c_str()); }
+  PatternFile(const PatternFile&) = delete;
+  PatternFile& operator=(const PatternFile&) = delete;
+  const std::string& path() const { return path_; }
+  const char* c_str() const { return path_.c_str(); }
+
+ private:
+  static std::string UniquePath(const std::string& name) {
+    static const std::string run = std::to_string(std::random_device{}());
+    static std::atomic<uint32_t> counter{0};
+    return ::testing::TempDir() + "zelk-file-" + run + "-" + std::to_string(counter++) + "-" + name;
+  }
+
+  std::string path_;
+};
 
 // True when dest holds the pattern bytes [position, position + size).
 inline ::testing::AssertionResult HoldsPattern(const uint8_t* dest, uint64_t position,

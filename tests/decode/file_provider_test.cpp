@@ -43,7 +43,7 @@ TEST(FileProviderOpen, MissingFileFailsAndAPresentOneFillsEveryOperation) {
   ProviderHarness h;
   EXPECT_EQ(ZelkFileProviderOpen(h.io(), (::testing::TempDir() + "no-such-movie").c_str(), 0), 0);
   EXPECT_EQ(ZelkFileProviderOpen(h.io(), nullptr, 0), 0);
-  ASSERT_EQ(ZelkFileProviderOpen(h.io(), WritePatternFile("open.zlk", 4096).c_str(), 0), 1);
+  ASSERT_EQ(ZelkFileProviderOpen(h.io(), PatternFile("open.zlk", 4096).c_str(), 0), 1);
   IoProvider* io = h.io();
   for (bool filled : {io->ReadHeader != nullptr, io->ReadFrame != nullptr,
                       io->GetBufferSize != nullptr, io->SetInfo != nullptr, io->Idle != nullptr,
@@ -53,7 +53,7 @@ TEST(FileProviderOpen, MissingFileFailsAndAPresentOneFillsEveryOperation) {
 
 TEST(FileProviderOpen, HeaderReadsGoOnWhereTheLastStopped) {
   ProviderHarness h;
-  ASSERT_EQ(ZelkFileProviderOpen(h.io(), WritePatternFile("header.zlk", 1000).c_str(), 0), 1);
+  ASSERT_EQ(ZelkFileProviderOpen(h.io(), PatternFile("header.zlk", 1000).c_str(), 0), 1);
   uint8_t bytes[600];
   EXPECT_EQ(h.io()->ReadHeader(h.io(), 0, bytes, 44), 44u);
   EXPECT_TRUE(HoldsPattern(bytes, 0, 44));
@@ -69,7 +69,8 @@ TEST(FileProviderOpen, HeaderReadsGoOnWhereTheLastStopped) {
 // A movie attached to a larger file: every offset counts from the movie's first byte.
 TEST(FileProviderOpen, StartOffsetInsideALargerFile) {
   constexpr uint32_t kStart = 0x12345;
-  const std::string path = WritePatternFile("attached.zlk", kStart + 0x80000);
+  const PatternFile file("attached.zlk", kStart + 0x80000);
+  const std::string& path = file.path();
   ProviderHarness h;
   h.movie()->startOffset = kStart;
   ASSERT_EQ(ZelkFileProviderOpen(h.io(), path.c_str(), ZELK_OPEN_START_OFFSET), 1);
@@ -94,7 +95,8 @@ FILE* OpenAt(const std::string& path, long position) {
 }
 
 TEST(FileProviderOpen, CallerDescriptorStartsWhereTheCallerLeftItAndStaysOpen) {
-  const std::string path = WritePatternFile("descriptor.zlk", 0x10000);
+  const PatternFile file("descriptor.zlk", 0x10000);
+  const std::string& path = file.path();
   struct Case {
     uint32_t flags;
     uint64_t startOffset;
@@ -126,7 +128,7 @@ class FileProviderRing : public ::testing::Test {
  protected:
   static constexpr uint32_t kLength = 0x100000 + 1234;  // does not end on a slot edge
   void SetUp() override {
-    h.OpenStreaming(WritePatternFile("ring.zlk", kLength), kLength, kHeader, 0x40000);
+    h.OpenStreaming(PatternFile("ring.zlk", kLength).path(), kLength, kHeader, 0x40000);
   }
   ProviderHarness h;
 };
@@ -249,7 +251,7 @@ TEST(FileProviderErrors, ShortReadsSetReadErrorAndStopReading) {
   for (const bool background : {true, false}) {
     ProviderHarness h;
     constexpr uint32_t kFileSize = 0x30000;
-    h.OpenStreaming(WritePatternFile("short.zlk", kFileSize), 0x50000, kHeader, 0x40000);
+    h.OpenStreaming(PatternFile("short.zlk", kFileSize).path(), 0x50000, kHeader, 0x40000);
     std::vector<uint8_t> out(0x40000);
     if (background) {
       h.Fill();
@@ -268,7 +270,7 @@ TEST(FileProviderErrors, ShortReadsSetReadErrorAndStopReading) {
 TEST(FileProviderConcurrency, ReaderAndBackgroundThreadAgreeOnEveryByte) {
   constexpr uint32_t kLength = 0x400000 + 77;
   ProviderHarness h;
-  h.OpenStreaming(WritePatternFile("race.zlk", kLength), kLength, kHeader, 0x60000);
+  h.OpenStreaming(PatternFile("race.zlk", kLength).path(), kLength, kHeader, 0x60000);
   std::atomic<bool> done{false};
   std::thread background([&] {
     while (!done) {

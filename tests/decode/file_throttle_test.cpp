@@ -21,7 +21,8 @@ TEST(FileProviderThrottle, ARunOfReadsTakesTheSimulatedTime) {
       {"many reads", 100000, 50, 1000, false},
       {"background chunks", 0x80000, 2, 0x20000, true},
   };
-  const std::string path = WritePatternFile("throttle.zlk", 0x80000);
+  const PatternFile file("throttle.zlk", 0x80000);
+  const std::string& path = file.path();
   for (const Case& c : cases) {
     ProviderHarness h;
     // Without background IO the handle's lock callbacks take no lock.

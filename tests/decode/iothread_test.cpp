@@ -45,9 +45,9 @@ TEST(IoThreadRules, SwitchOnlyToAClearlyEmptierMovie) {
     bool switches;
   };
   constexpr Case cases[] = {
-      {110, 20, true},  {110, 30, false}, {103, 24, true},   {102, 24, false},
-      {122, 63, true},  {121, 63, false}, {122, 64, false},  {0, 11, true},
-      {129, 63, true},  {129, 64, false}, {129, 129, false},
+      {110, 20, true}, {110, 30, false}, {103, 24, true},   {102, 24, false},
+      {122, 63, true}, {121, 63, false}, {122, 64, false},  {0, 11, true},
+      {129, 63, true}, {129, 64, false}, {129, 129, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShouldSwitchMovie(c.current, c.best), c.switches) << c.current << " " << c.best;

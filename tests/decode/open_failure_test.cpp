@@ -47,6 +47,8 @@ const Damage kDamages[] = {
      [](auto& b) { PutLe32(b, 44 + 4 * 1, IndexAt(b, 0) & ~1u); }, 0, kBadSizes},
     {"preload larger than memory can address", [](auto& b) { PutLe32(b, kSizeField, 0xFFFFFFF0); },
      ZELK_OPEN_PRELOAD, kNoMemory},
+    {"frame rate whose statistics rings memory cannot address",
+     [](auto& b) { PutLe32(b, 28, 0x24924925); }, 0, kNoMemory},
     {"packet buffer larger than memory can address",
      [](auto& b) {
        PutLe32(b, kSizeField, 0xFFFFFFF0);

@@ -1,6 +1,7 @@
 // What the open derives from the header and the caller's flags.
 #include <gtest/gtest.h>
 
+#include "decode/memory_provider.h"
 #include "decode/movie_fixture.h"
 #include "sdk/decode/zelkmovie.h"
 
@@ -135,6 +136,44 @@ TEST(OpenRules, NoFrameBuffersWhenTheCallerProvidesThem) {
   EXPECT_EQ(MovieOf(h)->frameBuffers, nullptr);
   EXPECT_EQ(MovieOf(h)->frameBufferBlock, nullptr);
   ZelkCloseMovie(h);
+}
+
+// The read-ahead size the provider turns the request into decides between streaming and
+// preloading; a ring of nine tenths of the movie or more grows to hold all of it.
+TEST(OpenRules, IoBufferSizeChoosesBetweenStreamingAndPreloading) {
+  MovieRecipe r = StreamingRecipe();
+  r.frames = 150;
+  MemorySource source;
+  source.bytes = MakeMovie(r);
+  const uint32_t sizeField = uint32_t(source.bytes.size()) - 8;
+  const uint32_t nineTenths = sizeField / 10 * 9;
+  ASSERT_LT(nineTenths + 0x20000u, sizeField);
+  struct Case {
+    uint32_t wanted, flags, ringAsked;
+    bool preload;
+  };
+  const uint32_t given = ZELK_OPEN_IO_BUFFER_SIZE;
+  const Case cases[] = {
+      {sizeField - 0x20000, given, 0, true},
+      {nineTenths, given, sizeField + 16, false},
+      {nineTenths - 1, given, nineTenths - 1, false},
+      {0x30000, given, 0x30000, false},
+      {0x30000, 0, 0, false},  // without the flag: the peak one-second size
+      {0, given, 0, false},
+      {0xFFFFFFFF, given, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wanted " << c.wanted << " flags " << c.flags);
+    ZelkSetIoProvider(MemoryProviderOpen);
+    ZelkSetIoBufferSize(c.wanted);
+    HZELK h = ZelkOpenMovie(&source, ZELK_OPEN_IO_PROVIDER | c.flags);
+    ASSERT_NE(h, nullptr) << ZelkGetError();
+    const uint32_t expected = c.preload || c.ringAsked ? c.ringAsked : MovieOf(h)->peakSecondBytes;
+    EXPECT_EQ(source.setInfoSize, expected);
+    EXPECT_EQ((h->openFlags & ZELK_OPEN_PRELOAD) != 0, c.preload);
+    EXPECT_EQ(MovieOf(h)->fileImage != nullptr, c.preload);
+    ZelkCloseMovie(h);
+  }
 }
 
 // The serial is the open counter before its increment: consecutive, whatever was closed, and

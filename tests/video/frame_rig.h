@@ -35,7 +35,7 @@ class FrameRig {
 
   uint32_t Decode(const std::vector<uint8_t>& part, uint32_t flags, uint32_t movieFlags = 0,
                   bool withMap = true) {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[part.size() + 1]);
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[part.size()]);
     if (!part.empty()) std::memcpy(exact.get(), part.data(), part.size());
     return ZelkDecodeVideoFrame(sizes, fb, withMap ? map.data() : nullptr, mapStride, exact.get(),
                                 exact.get() + part.size(), flags, movieFlags);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "frame_rig.h"
 #include "sdk/encode/video/videopart.h"
@@ -164,6 +165,44 @@ TEST(DecodeVideoFrame, EmptyOrTinyDataDecodesWithoutReadingOutside) {
     const std::vector<uint8_t> part(n, 0x5A);
     rig.Decode(part, kFlags | kDecodeAlphaPlane, kMovieHasAlpha);
     rig.Decode(part, kFlags | kDecodeOldLayout);
+  }
+}
+
+// Damaged parts: every cut of a valid frame, and the same frame with bytes overwritten. Run under
+// the address checker, any read or write outside the part, the planes or the map is caught.
+TEST(DecodeVideoFrame, TruncatedAndScrambledFramesStayInsideTheirBuffers) {
+  std::mt19937 rng(21);
+  for (const uint32_t flags : {kFlags, kFlags | kDecodeOldLayout}) {
+    FrameRig rig(40, 24, 2, true);
+    enc::PlaneWriter planes[4] = {enc::PlaneWriter(40), enc::PlaneWriter(40), enc::PlaneWriter(24),
+                                  enc::PlaneWriter(24)};
+    for (enc::PlaneWriter& w : planes) {
+      for (int row = 0; row < 3; ++row) {
+        w.NextRow();
+        int16_t coeffs[64] = {100, 5, -3};
+        const int8_t residue[64] = {4, -2, 0, 9};
+        const uint8_t rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        enc::WriteIntra(w, coeffs, 3);
+        enc::WritePattern(w, 1, 2, rows);
+        enc::WriteInter(w, 0, row == 0 ? 1 : -1, coeffs, 2);
+        enc::WriteRun(w, 4, {{16, true, {1}}, {16, true, {2}}, {16, true, {3}}, {16, true, {4}}});
+        enc::WriteResidueBlock(w, 0, row == 0 ? 1 : -1, 20, residue);
+      }
+    }
+    const enc::VideoBitWriter a = planes[0].Finish(), l = planes[1].Finish(),
+                              c1 = planes[2].Finish(), c2 = planes[3].Finish();
+    const std::vector<uint8_t> part =
+        enc::AssembleVideoPart({&a, &l, &c1, &c2}, (flags & kDecodeOldLayout) != 0);
+    for (size_t cut = 0; cut <= part.size(); cut += 3) {
+      const std::vector<uint8_t> head(part.begin(), part.begin() + cut);
+      rig.Decode(head, flags | kDecodeAlphaPlane, kMovieHasAlpha);
+    }
+    for (int round = 0; round < 300; ++round) {
+      std::vector<uint8_t> damaged = part;
+      for (int k = 0; k < 4; ++k) damaged[rng() % damaged.size()] = static_cast<uint8_t>(rng());
+      rig.Decode(damaged, flags | (round % 2 ? kDecodeAlphaPlane : 0), kMovieHasAlpha);
+      rig.Flip();
+    }
   }
 }
 

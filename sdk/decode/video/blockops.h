@@ -1,5 +1,7 @@
 // 8x8 block stores: copies, fills and doubled stores, a whole row per 64-bit word.
 #pragma once
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +31,23 @@ inline void Store8x8(uint8_t* dst, ptrdiff_t pitch, const uint8_t* pixels) {
 inline void Fill8x8(uint8_t* dst, ptrdiff_t pitch, uint8_t c) {
   const uint64_t v = 0x0101010101010101ull * c;
   for (int r = 0; r < 8; ++r) StoreRow(dst + r * pitch, v);
+}
+
+// Byte k is 0xFF where bit k of the index is set: a pattern row as a mask of whole bytes.
+inline constexpr auto kPatternMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (uint32_t p = 0; p < 256; ++p)
+    for (uint32_t k = 0; k < 8; ++k)
+      if (p & (1u << k)) masks[p] |= uint64_t{0xFF} << (8 * k);
+  return masks;
+}();
+
+// A row of eight pixels, c1 where bit k of the pattern is 1 (bit 0 leftmost), c0 elsewhere.
+inline uint64_t PatternRow(uint32_t pattern, uint8_t c0, uint8_t c1) {
+  const uint64_t v0 = 0x0101010101010101ull * c0, v1 = 0x0101010101010101ull * c1;
+  uint64_t mask = kPatternMasks[pattern & 0xFF];
+  if constexpr (std::endian::native == std::endian::big) mask = __builtin_bswap64(mask);
+  return v0 ^ (mask & (v0 ^ v1));
 }
 
 // Four source pixels a b c d as the little-endian word a a b b c c d d.

@@ -50,22 +50,33 @@ void ReadPlaneTrees(VideoBitReader* r, PlaneBundles* pb) {
 
 namespace {
 
-// The reader as seen while one chunk is decoded: every symbol read first checks the data end.
-struct ChunkReader {
-  VideoBitReader* r;
-  size_t dataEnd;
+// The reader as seen while one chunk is decoded: a copy held in locals for the chunk and written
+// back when it is done, and every symbol read first checks the data end.
+class ChunkReader {
+ public:
+  ChunkReader(VideoBitReader* home, size_t dataEnd) : home_(home), r_(*home), dataEnd_(dataEnd) {}
+  ~ChunkReader() { *home_ = r_; }
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
 
   // False when the symbol would need a word at or past the data end.
-  bool Symbol(const CodeTree& tree, uint32_t* out) const {
-    if (SymbolNeedsWordPast(*r, tree, dataEnd)) return false;
-    *out = ReadSymbol(r, tree);
+  bool Symbol(const CodeTree& tree, uint32_t* out) {
+    if (SymbolNeedsWordPast(r_, tree, dataEnd_)) return false;
+    *out = ReadSymbol(&r_, tree);
     return true;
   }
-  uint32_t Bits(uint32_t n) const { return r->Read(n); }
-  uint32_t Bit() const { return r->ReadBit(); }
+  // False when the next n bits would need a word at or past the data end.
+  bool CanRead(uint32_t n) const { return r_.count >= n || r_.word < dataEnd_; }
+  uint32_t Bits(uint32_t n) { return r_.Read(n); }
+  uint32_t Bit() { return r_.ReadBit(); }
+
+ private:
+  VideoBitReader* home_;
+  VideoBitReader r_;
+  size_t dataEnd_;
 };
 
-bool DecodeTypes(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
+bool DecodeTypes(ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
   if (in.Bit()) {
     std::memset(out, static_cast<int>(in.Bits(4)), n);
     return true;
@@ -89,7 +100,7 @@ bool DecodeTypes(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uint
   return true;
 }
 
-bool DecodeColours(const ChunkReader& in, const CodeTree& own, ColourContext* ctx, uint8_t* out,
+bool DecodeColours(ChunkReader& in, const CodeTree& own, ColourContext* ctx, uint8_t* out,
                    uint32_t n, bool oldLayout) {
   const bool allSame = in.Bit() != 0;
   const uint32_t values = allSame ? 1 : n;
@@ -110,7 +121,7 @@ bool DecodeColours(const ChunkReader& in, const CodeTree& own, ColourContext* ct
   return true;
 }
 
-bool DecodePatterns(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
+bool DecodePatterns(ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t lo, hi;
     if (!in.Symbol(tree, &lo) || !in.Symbol(tree, &hi)) return false;
@@ -119,7 +130,7 @@ bool DecodePatterns(const ChunkReader& in, const CodeTree& tree, uint8_t* out, u
   return true;
 }
 
-bool DecodeSigned(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
+bool DecodeSigned(ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
   if (in.Bit()) {
     uint32_t v = in.Bits(4);
     if (v != 0 && in.Bit()) v = 0u - v;
@@ -135,7 +146,7 @@ bool DecodeSigned(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uin
   return true;
 }
 
-bool DecodePlain(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
+bool DecodePlain(ChunkReader& in, const CodeTree& tree, uint8_t* out, uint32_t n) {
   if (in.Bit()) {
     std::memset(out, static_cast<int>(in.Bits(4)), n);
     return true;
@@ -148,7 +159,7 @@ bool DecodePlain(const ChunkReader& in, const CodeTree& tree, uint8_t* out, uint
   return true;
 }
 
-bool DecodeDc(const ChunkReader& in, bool signedStart, int16_t* out, uint32_t n) {
+bool DecodeDc(ChunkReader& in, bool signedStart, int16_t* out, uint32_t n) {
   int32_t v;
   if (signedStart) {
     v = static_cast<int32_t>(in.Bits(10));
@@ -159,7 +170,7 @@ bool DecodeDc(const ChunkReader& in, bool signedStart, int16_t* out, uint32_t n)
   out[0] = static_cast<int16_t>(v);
   for (uint32_t i = 1; i < n;) {
     const uint32_t group = n - i < 8 ? n - i : 8;
-    if (in.r->count < 4 && in.r->word >= in.dataEnd) return false;
+    if (!in.CanRead(4)) return false;
     const uint32_t len = in.Bits(4);
     for (uint32_t k = 0; k < group; ++k, ++i) {
       if (len != 0) {
@@ -173,8 +184,9 @@ bool DecodeDc(const ChunkReader& in, bool signedStart, int16_t* out, uint32_t n)
   return true;
 }
 
-bool DecodeChunk(const ChunkReader& in, PlaneBundles* pb, uint32_t which, uint32_t n,
+bool DecodeChunk(VideoBitReader* r, size_t dataEnd, PlaneBundles* pb, uint32_t which, uint32_t n,
                  bool oldLayout) {
+  ChunkReader in(r, dataEnd);
   uint8_t* out = pb->bundles[which].base;
   const CodeTree& tree = pb->trees[which];
   switch (which) {
@@ -199,17 +211,15 @@ bool DecodeChunk(const ChunkReader& in, PlaneBundles* pb, uint32_t which, uint32
 }  // namespace
 
 void RefillBundles(VideoBitReader* r, PlaneBundles* pb, size_t dataEnd, bool oldLayout) {
-  VideoBitReader local = *r;  // kept in registers while the chunks are decoded
-  const ChunkReader in{&local, dataEnd};
   for (uint32_t i = 0; i < kBundleCount; ++i) {
     Bundle& b = pb->bundles[i];
     if (b.cur == b.end) {
-      const uint32_t n = local.Read(b.countBits);
+      const uint32_t n = r->Read(b.countBits);
       bool ok = n != 0 && n <= b.maxCount;
       if (ok) {
         b.cur = 0;
         b.end = n;
-        ok = DecodeChunk(in, pb, i, n, oldLayout);
+        ok = DecodeChunk(r, dataEnd, pb, i, n, oldLayout);
       }
       if (!ok) {
         b.cur = b.restart;
@@ -219,7 +229,6 @@ void RefillBundles(VideoBitReader* r, PlaneBundles* pb, size_t dataEnd, bool old
     // From here on the x offsets are taken in step with the y offsets.
     if (i == kBundleYOffsets) pb->bundles[kBundleXOffsets].cur = b.cur;
   }
-  *r = local;
 }
 
 }  // namespace zelk

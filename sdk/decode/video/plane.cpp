@@ -1,5 +1,6 @@
 #include "sdk/decode/video/plane.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sdk/decode/video/bitreader.h"
@@ -92,13 +93,38 @@ class PlaneWalk {
     while (remaining != 0) {
       uint32_t advance = 8;
       if (r_.word < dataEnd_ && types.cur < types.end) {
-        const uint32_t t = types.base[types.cur++];
-        advance = DecodeBlock(t, y, remaining, offset, mapRow, mapIndex);
+        if (types.base[types.cur] == kSkipBlock) {
+          advance = SkipRun(types, remaining, offset, mapRow, mapIndex);
+        } else {
+          const uint32_t t = types.base[types.cur++];
+          advance = DecodeBlock(t, y, remaining, offset, mapRow, mapIndex);
+        }
       }
       remaining -= advance;
       offset += advance;
       mapIndex += marks_.step * (advance / 8);
     }
+  }
+
+  // A run of skip blocks, copied as one strip of rows: skips read no bits, so neither the data
+  // end test nor anything else changes along the run. Returns the pixels covered.
+  uint32_t SkipRun(Bundle& types, uint32_t remaining, ptrdiff_t offset, size_t mapRow,
+                   uint32_t mapIndex) {
+    uint32_t blocks = 1;
+    const uint32_t most = std::min(remaining / 8, types.end - types.cur);
+    while (blocks < most && types.base[types.cur + blocks] == kSkipBlock) ++blocks;
+    types.cur += blocks;
+    if (dest_ != prev_) {
+      for (int r = 0; r < 8; ++r)
+        std::memcpy(dest_ + offset + r * pitch_, prev_ + offset + r * pitch_, 8 * blocks);
+    }
+    if (marks_.rowStride == 0) {
+      unchanged_ += blocks;
+    } else {
+      for (uint32_t b = 0; b < blocks; ++b)
+        unchanged_ += marks_.bytes[mapRow + (mapIndex + b * marks_.step) / 2] == 0;
+    }
+    return 8 * blocks;
   }
 
   void Mark(size_t mapRow, uint32_t mapIndex) { marks_.bytes[mapRow + mapIndex / 2] = 1; }
@@ -112,10 +138,6 @@ class PlaneWalk {
                        uint32_t mapIndex) {
     uint8_t* dst = dest_ + offset;
     switch (t) {
-      case kSkipBlock:
-        Copy8x8(dst, prev_ + offset, pitch_);
-        if (marks_.rowStride == 0 || marks_.bytes[mapRow + mapIndex / 2] == 0) ++unchanged_;
-        return 8;
       case kScaledBlock:
         return DecodeScaled(y, remaining, offset, mapRow, mapIndex);
       case kMotionBlock: {
@@ -216,10 +238,8 @@ class PlaneWalk {
         const uint8_t c0 = NextByte(colours), c1 = NextByte(colours);
         Bundle& patterns = CheckOut(kBundlePatterns);
         alignas(8) uint8_t pixels[64];
-        for (int row = 0; row < 8; ++row) {
-          const uint32_t p = NextByte(patterns);
-          for (int k = 0; k < 8; ++k) pixels[row * 8 + k] = (p >> k) & 1 ? c1 : c0;
-        }
+        for (int row = 0; row < 8; ++row)
+          StoreRow(pixels + 8 * row, PatternRow(NextByte(patterns), c0, c1));
         store(pixels);
         break;
       }
