@@ -1,6 +1,7 @@
 #include "decode/clock_fixture.h"
 
 #include <cstring>
+#include <thread>
 
 #include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelksound.h"
@@ -15,7 +16,16 @@ uint32_t FakeNow() {
 }
 
 int RecordPause(AudioTrack*, int pause) {
-  RecordingSound::log.pauses.push_back(pause);
+  SoundLog& log = RecordingSound::log;
+  log.pauses.push_back(pause);
+  if (log.watchedLock) {
+    bool free = false;
+    std::thread([&] {
+      free = NuvLockTry(log.watchedLock, 0) != 0;
+      if (free) NuvLockRelease(log.watchedLock);
+    }).join();
+    log.lockFreeInPause.push_back(free);
+  }
   return pause;
 }
 
@@ -40,6 +50,11 @@ uint32_t DecoderSize(uint32_t, uint32_t, uint32_t) {
 AudioDecoder* DecoderInit(uint32_t, void* memory, uint32_t, uint32_t) {
   return static_cast<AudioDecoder*>(memory);
 }
+int ServiceStart() {
+  return 1;
+}
+void ServiceRelease(int) {}
+
 int SetOnOff(ZelkMovie* m, int on) {
   RecordingSound::log.onOffs.push_back(on);
   m->soundOn = static_cast<uint32_t>(on);
@@ -61,7 +76,7 @@ FakeClock::~FakeClock() {
 
 SoundLog RecordingSound::log;
 
-RecordingSound::RecordingSound() {
+RecordingSound::RecordingSound(bool serviceThread) {
   log = SoundLog{};
   g_soundPlays = true;
   ZelkSetSoundSystem(RecordingSystem, nullptr);
@@ -69,6 +84,10 @@ RecordingSound::RecordingSound() {
   parts.decoderSize = DecoderSize;
   parts.decoderInit = DecoderInit;
   parts.setOnOff = SetOnOff;
+  if (serviceThread) {
+    parts.serviceStart = ServiceStart;
+    parts.serviceRelease = ServiceRelease;
+  }
   InstallSoundParts(parts);
 }
 

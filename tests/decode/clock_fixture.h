@@ -23,13 +23,17 @@ class FakeClock {
 struct SoundLog {
   std::vector<int> pauses;  // the argument of each pause call
   std::vector<int> onOffs;  // the argument of each setOnOff call
+  // When set: whether another thread found this lock free during each pause call.
+  NuvLock* watchedLock = nullptr;
+  std::vector<bool> lockFreeInPause;
 };
 
-// While it lives, a requested track opens and plays on a recording back end (fed from the
-// playback calls, no service thread); afterwards the back end refuses every track again.
+// While it lives, a requested track opens and plays on a recording back end; afterwards the back
+// end refuses every track again. The tracks are fed from the playback calls, or with
+// `serviceThread` by a stand-in for the sound service thread (which feeds nothing).
 class RecordingSound {
  public:
-  RecordingSound();
+  explicit RecordingSound(bool serviceThread = false);
   ~RecordingSound();
   RecordingSound(const RecordingSound&) = delete;
   RecordingSound& operator=(const RecordingSound&) = delete;

@@ -211,5 +211,25 @@ TEST_F(SoundClock, ResumingKeepsAnUnsetClockUnset) {
   EXPECT_EQ(ZelkShouldWait(h_), 0);
 }
 
+// The sound service thread may be feeding the tracks, so they are paused under the movie's sound
+// lock when the thread serves them.
+TEST(SoundClockLock, TracksOnTheServiceThreadArePausedUnderTheSoundLock) {
+  RecordingSound sound(true);
+  MovieRecipe r;
+  r.spec.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
+  const std::vector<uint8_t> movie = MakeMovie(r);
+  HZELK h = ZelkOpenMovie(movie.data(), ZELK_OPEN_FROM_MEMORY);
+  ASSERT_NE(h, nullptr) << ZelkGetError();
+  ZelkMovie* m = MovieOf(h);
+  ASSERT_EQ(m->playingTrackCount, 1u);
+  ASSERT_EQ(m->tracks[0].serviceMode, 0u);
+  RecordingSound::log.watchedLock = &m->soundLock;
+  ZelkPause(h, 1);
+  ZelkPause(h, 0);
+  EXPECT_EQ(RecordingSound::log.lockFreeInPause, (std::vector<bool>{false, false}));
+  RecordingSound::log.watchedLock = nullptr;
+  ZelkCloseMovie(h);
+}
+
 }  // namespace
 }  // namespace zelk::test
