@@ -322,3 +322,18 @@ TEST_F(DoFrameTimings, ConversionTimeEndsAtTheNextDecode) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// The statistics rings hold one entry per frame of a second; a frame rate so large that their
+// sizes would wrap must not give rings shorter than the decode's positions in them.
+TEST(DoFrameTimingRings, AFrameRateTooLargeForTheRingsIsRefusedAtTheOpen) {
+  std::vector<uint8_t> bytes = test::MakePictureMovie(test::PictureMovieRecipe{});
+  for (int i = 0; i < 4; ++i) bytes[28 + i] = uint8_t(0x80001900u >> (8 * i));
+  EXPECT_EQ(ZelkOpenMovie(bytes.data(), ZELK_OPEN_FROM_MEMORY), nullptr);
+  EXPECT_STREQ(ZelkGetError(), "Out of memory.");
+}
+
+}  // namespace
+}  // namespace zelk

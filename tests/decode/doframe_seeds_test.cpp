@@ -1,0 +1,40 @@
+// Writes the fuzz targets' seed corpus when ZELK_FUZZ_SEEDS names a folder: small picture movies
+// of every version, with alpha, grey, sound tracks and raw blocks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "decode/doframe_movies.h"
+
+namespace zelk {
+namespace {
+
+TEST(DoFrameSeeds, WriteTheFuzzCorpus) {
+  const char* folder = std::getenv("ZELK_FUZZ_SEEDS");
+  if (!folder || !*folder) GTEST_SKIP() << "ZELK_FUZZ_SEEDS not set";
+  std::filesystem::create_directories(folder);
+  int n = 0;
+  for (const char version : {'f', 'g', 'h', 'i'}) {
+    for (int variant = 0; variant < 4; ++variant) {
+      test::PictureMovieRecipe r;
+      r.version = version;
+      r.width = 16 + 8 * variant + (variant & 1);
+      r.height = 16 + 4 * variant;
+      r.frames = 3 + variant;
+      r.alpha = variant & 1;
+      r.grey = variant == 2;
+      r.tracks = uint32_t(variant);
+      r.rawEvery = variant ? 3 : 0;
+      const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
+      const std::string path = std::string(folder) + "/movie-" + std::to_string(n++) + ".zlk";
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk
