@@ -138,6 +138,8 @@ void DeriveFromHeader(ZelkMovie* m, const FileHeader& h, const OpenState& st) {
 
 // The record and its small buffers in one block.
 ZelkMovie* AllocateRecord(ZelkMovie* stack, const OpenState& st, uint8_t** tableArea) {
+  // A frame rate of a billion frames a second would make the rings' sizes wrap.
+  if (uint64_t(stack->statRingSize) * 4 * kStatRingCount > 0xFFFFFFFFu) return nullptr;
   PopAllocList list{};
   for (uint32_t r = 0; r < kStatRingCount; ++r)
     PopAllocPush(&list, stack->statRingSize * 4, &stack->statRings[r]);
