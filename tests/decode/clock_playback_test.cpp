@@ -4,10 +4,23 @@
 
 #include "decode/clock_fixture.h"
 #include "decode/doframe_movies.h"
+#include "decode/movie_fixture.h"
+#include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkmovie.h"
 
 namespace zelk::test {
 namespace {
+
+// One pass of the player's loop; the fake time moves only while the clock says wait. Returns the
+// time at which the frame's decode was collected.
+uint32_t PlayFrame(HZELK h) {
+  while (ZelkShouldWait(h)) FakeClock::now += 1;
+  const uint32_t done = FakeClock::now;
+  ZelkDecodeFrameWait(h);
+  ZelkAdvanceFrame(h);
+  ZelkDecodeFrameAsync(h, 0, 0);
+  return done;
+}
 
 class Playback : public testing::Test {
  protected:
@@ -22,16 +35,7 @@ class Playback : public testing::Test {
   }
   void TearDown() override { ZelkCloseMovie(h_); }
 
-  // One pass of the player's loop; the fake time moves only while the clock says wait. Returns
-  // the time at which the frame's decode was collected.
-  uint32_t PlayFrame() {
-    while (ZelkShouldWait(h_)) FakeClock::now += 1;
-    const uint32_t done = FakeClock::now;
-    ZelkDecodeFrameWait(h_);
-    ZelkAdvanceFrame(h_);
-    ZelkDecodeFrameAsync(h_, 0, 0);
-    return done;
-  }
+  uint32_t PlayFrame() { return test::PlayFrame(h_); }
 
   FakeClock clock_{1000};
   std::vector<uint8_t> movie_;
@@ -79,6 +83,45 @@ TEST_F(Playback, PauseMovesTheRestOfTheMovieByThePause) {
   PlaybackSummary sum{};
   ZelkGetSummary(h_, &sum);
   EXPECT_EQ(sum.slowestFrameMs, 40u);
+}
+
+// A 10-frame movie at 1 fps with sound loops every 10 s. Frame 1 was marked at the open (1000);
+// the first time it comes round again more than five minutes after the mark, its decode restarts
+// the sound and the clock, and the movie plays on at its pace.
+TEST(PlaybackLoop, LoopingForFiveMinutesRestartsSoundAndClockOnce) {
+  RecordingSound sound;
+  FakeClock clock(1000);
+  MovieRecipe r;
+  r.frames = 10;
+  r.videoBytes = 50;
+  r.spec.frameRate = 1;
+  r.spec.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
+  const std::vector<uint8_t> movie = MakeMovie(r);
+  HZELK h = ZelkOpenMovie(movie.data(), ZELK_OPEN_FROM_MEMORY);
+  ASSERT_NE(h, nullptr) << ZelkGetError();
+  ZelkMovie* m = MovieOf(h);
+  ASSERT_EQ(m->playingTrackCount, 1u);
+  ZelkStartAsyncThread(0);
+  ASSERT_EQ(ZelkDecodeFrameAsync(h, 0, 0), 1);
+  // Frame 1 of the 32nd pass becomes current at 310000, the first mark past 301000, and the
+  // decode started right after restarts the sound.
+  for (uint32_t j = 1; j <= 310; ++j) {
+    ASSERT_TRUE(RecordingSound::log.onOffs.empty()) << j;
+    ASSERT_EQ(PlayFrame(h), 1000 * j) << j;
+  }
+  EXPECT_EQ(h->frameNum, 1u);
+  EXPECT_EQ(m->loopTime, 310000u);
+  EXPECT_EQ(RecordingSound::log.onOffs, (std::vector<int>{0, 1}));
+  EXPECT_EQ(m->clockBaseTime, 0u);
+  // The next wait test sets the clock afresh from the present instead of the open's base.
+  EXPECT_EQ(PlayFrame(h), 311000u);
+  EXPECT_EQ(m->clockBaseTime, 310000u);
+  EXPECT_EQ(m->clockBaseFrame, 309u);
+  EXPECT_EQ(PlayFrame(h), 312000u);
+  EXPECT_EQ(m->soundResyncs, 0u);
+  EXPECT_EQ(RecordingSound::log.onOffs.size(), 2u);
+  ZelkDecodeFrameWait(h);
+  ZelkCloseMovie(h);
 }
 
 }  // namespace
