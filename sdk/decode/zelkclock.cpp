@@ -33,7 +33,10 @@ void SetClockBase(ZelkMovie* m, uint32_t now) {
 int32_t FrameLateness(const ZelkMovie* m, uint32_t now) {
   const uint32_t frameMs1000 = (m->framesDecoded - m->clockBaseFrame) * 1000u;
   const uint32_t ms = static_cast<uint32_t>(uint64_t(frameMs1000) * m->frameRateDiv / m->frameRate);
-  const uint32_t scaled = static_cast<uint32_t>((uint64_t(ms) * m->tracks[0].rateFactor) >> 16);
+  // The sound back end may re-measure the device's speed from its own thread.
+  const uint32_t rateFactor =
+      std::atomic_ref<const uint32_t>(m->tracks[0].rateFactor).load(std::memory_order_relaxed);
+  const uint32_t scaled = static_cast<uint32_t>((uint64_t(ms) * rateFactor) >> 16);
   const uint32_t due = m->clockBaseTime + scaled;
   return static_cast<int32_t>(now - due);
 }
