@@ -62,8 +62,9 @@ void AsyncQueueDestroy(AsyncQueue* queue);
 int AsyncQueuePut(AsyncQueue* queue, const void* data, uint32_t size);
 // Waits for a message (a negative timeout waits for ever) and takes up to `size` bytes of it.
 // Bytes taken: 0 when the wait failed or a wake-up carried no data.
-uint32_t AsyncQueueTake(AsyncQueue* queue, void* buffer, uint32_t size,
-                        int64_t timeoutMicroseconds);
+// *timedOut (when given) tells a wait whose time ran out from the other cases.
+uint32_t AsyncQueueTake(AsyncQueue* queue, void* buffer, uint32_t size, int64_t timeoutMicroseconds,
+                        bool* timedOut = nullptr);
 // Wakes whoever waits on thread n's completion queue, without a message. 1 or 0.
 int AsyncWakeCompletion(uint32_t n);
 

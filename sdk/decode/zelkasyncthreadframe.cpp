@@ -60,11 +60,13 @@ void AsyncCollectFrame(ZelkMovie* m) {
       if (!(word & kSlotUncollected)) continue;
       waiting = true;
       AsyncCompletion done;
+      bool timedOut;
       const uint32_t got = AsyncQueueTake(AsyncCompletionQueue(word & kSlotThreadMask), &done,
-                                          sizeof done, kCollectSliceMicroseconds);
+                                          sizeof done, kCollectSliceMicroseconds, &timedOut);
       if (got == sizeof done) {
         HandOn(done, m);
-      } else if (const char* text = AsyncError()) {
+      } else if (const char* text = AsyncError(); text && !timedOut) {
+        // A wake-up without data or a broken queue; a slice that ran out only looks again.
         ZelkSetError(text);
       }
     }

@@ -74,12 +74,17 @@ int AsyncQueuePut(AsyncQueue* q, const void* data, uint32_t size) {
   return 1;
 }
 
-uint32_t AsyncQueueTake(AsyncQueue* q, void* buffer, uint32_t size, int64_t timeoutMicroseconds) {
+uint32_t AsyncQueueTake(AsyncQueue* q, void* buffer, uint32_t size, int64_t timeoutMicroseconds,
+                        bool* timedOut) {
+  if (timedOut) *timedOut = false;
   if (!q->ready.load(std::memory_order_acquire)) {
     SetAsyncError(kMsgBrokenQueue);
     return 0;
   }
-  if (!NuvSemaphoreWait(&q->semaphore, WaitMilliseconds(timeoutMicroseconds))) return 0;
+  if (!NuvSemaphoreWait(&q->semaphore, WaitMilliseconds(timeoutMicroseconds))) {
+    if (timedOut) *timedOut = true;
+    return 0;
+  }
   q->count.fetch_sub(1);
   NuvLockTake(&q->lock);
   int32_t available = int32_t(q->writePos) - int32_t(q->readPos);

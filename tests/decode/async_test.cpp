@@ -148,6 +148,21 @@ TEST(AsyncThreads, SeveralCallersShareTheThreads) {
   }
 }
 
+// Waiting in slices: a slice that runs out while a large frame decodes is no error.
+TEST(AsyncThreads, AWaitCopiesNoStaleErrorWhileItWaits) {
+  test::StartDecodeThreads();
+  PictureMovieRecipe r;
+  r.width = 640;
+  r.height = 480;
+  r.rawEvery = 1;
+  r.frames = 3;
+  OpenPicture movie(r);
+  SetAsyncError(kMsgAlreadyLoaded);
+  ZelkSetError("");
+  test::PlayDigests(movie.handle(), 0, 1);
+  EXPECT_STREQ(ZelkGetError(), "");
+}
+
 // Closing a movie whose parts are still queued waits for them before anything is freed.
 TEST(AsyncThreads, ClosingWaitsForPartsInFlight) {
   test::StartDecodeThreads();
