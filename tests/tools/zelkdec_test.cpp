@@ -83,13 +83,18 @@ TEST_F(ZelkdecTest, WritesThePicturesTheMovieShows) {
     char version;
     uint32_t uPlane, vPlane;  // the recipe's plane whose colours U and V carry
     const char* threads;
-  } cases[] = {{'i', 2, 1, "2"}, {'i', 2, 1, "1"}, {'g', 1, 2, "2"}, {'h', 2, 1, "2"}};
+    uint32_t frames;  // 1: a single picture set, decoded in place
+  } cases[] = {{'i', 2, 1, "2", 5},
+               {'i', 2, 1, "1", 5},
+               {'g', 1, 2, "2", 5},
+               {'h', 2, 1, "2", 5},
+               {'i', 2, 1, "2", 1}};
   for (const Case& c : cases) {
     PictureMovieRecipe r;
     r.version = c.version;
     r.width = 50;
     r.height = 34;
-    r.frames = 5;
+    r.frames = c.frames;
     const std::string movie = Write("m.zlk", test::MakePictureMovie(r));
     const Run run = Exec(movie + " --y4m " + Path("out.y4m") + " --threads " + c.threads);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -15,6 +15,12 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// False when the decode could not start for another reason than a read error, which the wait
+// then reports.
+bool StartDecode(HZELK movie, uint32_t secondThread) {
+  return ZelkDecodeFrameAsync(movie, 0, secondThread) || movie->readError;
+}
+
 int Run(const zelkdec::Options& o) {
   HZELK movie = ZelkOpenMovie(o.input.c_str(), o.alphaPath.empty() ? 0 : ZELK_OPEN_ALPHA);
   if (!movie) return Fail(ZelkGetError());
@@ -34,13 +40,19 @@ int Run(const zelkdec::Options& o) {
   std::string error;
   if (!out.Open(o, movie, &error)) return Fail("zelkdec: " + error);
   const uint32_t frames = o.frames && o.frames < movie->frameCount ? o.frames : movie->frameCount;
+  // As a player does: the next frame decodes on the threads into the other picture set while
+  // this one is written out.
+  if (!StartDecode(movie, second)) return Fail(ZelkGetError());
   for (uint32_t k = 1; k <= frames; ++k) {
-    if (!ZelkDecodeFrameAsync(movie, 0, second) && !movie->readError) return Fail(ZelkGetError());
     ZelkDecodeFrameWait(movie);
     if (movie->readError) return Fail("zelkdec: read error in frame " + std::to_string(k));
-    if (!out.Write(movie, zelk::MovieOf(movie)->lastChangedPercent, &error))
-      return Fail("zelkdec: " + error);
-    ZelkAdvanceFrame(movie);
+    const uint32_t changedPercent = zelk::MovieOf(movie)->lastChangedPercent;
+    if (k < frames) {
+      ZelkAdvanceFrame(movie);
+      if (!StartDecode(movie, second)) return Fail(ZelkGetError());
+    }
+    // With a single picture set (a one-frame movie) nothing decodes meanwhile.
+    if (!out.Write(movie, changedPercent, &error)) return Fail("zelkdec: " + error);
   }
   if (!out.Close(&error)) return Fail("zelkdec: " + error);
   return 0;
