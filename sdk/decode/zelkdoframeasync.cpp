@@ -35,7 +35,7 @@ bool SeparateChangeMaps(ZelkMovie* m) {
   return true;
 }
 
-// Closing waits for the parts still in flight; their completions are then simply dropped.
+// Closing waits for the parts still in flight; the frame is then not finished.
 void WaitForParts(ZelkMovie* m) {
   if (InFlight(m)) AsyncCollectFrame(m);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "decode/doframe_fixture.h"
@@ -319,12 +318,6 @@ TEST_F(DoFrameTimings, ConversionTimeEndsAtTheNextDecode) {
   EXPECT_EQ(m->io.foregroundBusy, 0u);
   EXPECT_EQ(m->statRings[kBlitRing][m->statRingPos], 30u);
 }
-
-}  // namespace
-}  // namespace zelk
-
-namespace zelk {
-namespace {
 
 // The statistics rings hold one entry per frame of a second; a frame rate so large that their
 // sizes would wrap must not give rings shorter than the decode's positions in them.
