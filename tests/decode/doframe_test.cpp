@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decode/doframe_fixture.h"
+#include "decode/movie_fixture.h"
 #include "platform/nuvmem.h"
 #include "sdk/decode/video/decodeflags.h"
 #include "sdk/decode/zelkclock.h"
@@ -60,6 +61,26 @@ TEST(DoFrameAsync, TwoThreadsGiveTheSamePicturesAsOne) {
     EXPECT_EQ(fb.sets[fb.current].planes[kPlaneLuma].pixels[16],
               test::BlockColour(0, r.frames - 1, 2, 0));
   }
+}
+
+// Streamed from a file, the packets are read by the IO thread or by the decode threads' wait;
+// the pictures are those of the same movie in memory.
+TEST(DoFrameAsync, AStreamedMovieGivesThePicturesOfTheMovieInMemory) {
+  test::StartDecodeThreads();
+  PictureMovieRecipe r;
+  r.width = 320;
+  r.height = 240;
+  r.frames = 12;
+  r.rawEvery = 1;  // about 170 KB a frame
+  const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
+  const test::TempFile file(bytes);
+  ZelkSetIoBufferSize(256 * 1024);  // a ring much smaller than the movie: it streams
+  HZELK streamed = ZelkOpenMovie(file.path(), ZELK_OPEN_IO_BUFFER_SIZE);
+  ASSERT_TRUE(streamed) << ZelkGetError();
+  EXPECT_FALSE(MovieOf(streamed)->fileImage);
+  OpenPicture inMemory(r);
+  EXPECT_EQ(test::PlayDigests(streamed, 0, 1), test::PlayDigests(inMemory.handle(), 0, 0));
+  ZelkCloseMovie(streamed);
 }
 
 TEST(DoFrameAsync, DecodingTheSameFrameTwiceDoesNothingTheSecondTime) {
