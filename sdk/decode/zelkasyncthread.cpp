@@ -34,7 +34,9 @@ uint32_t WorkerLoop(uintptr_t n) {
     ZelkMovie* movie = reinterpret_cast<ZelkMovie*>(request & ~kAsyncFlagMask);
     const uint32_t parts = uint32_t(request >> 1) & 3;
     const AsyncCompletion done{request & ~kAsyncPartsMask, ZelkDecodeCore(movie, parts)};
-    AsyncQueuePut(&t.completion, &done, sizeof done);
+    // A lost completion would leave its waiter waiting for ever: with the ring full, wait until
+    // the waiters have taken some.
+    while (!AsyncQueuePut(&t.completion, &done, sizeof done)) NuvSleepBoosted();
   }
 }
 

@@ -2,7 +2,9 @@
 // and callers sharing the threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,20 @@ TEST(AsyncThreads, TwoMoviesOnTheSameThreads) {
     ZelkAdvanceFrame(a.handle());
     ZelkAdvanceFrame(b.handle());
   }
+}
+
+// More parts in flight on one thread than its completion ring holds: the thread waits for room
+// instead of losing a completion, whose waiter would then wait for ever.
+TEST(AsyncThreads, ManyMoviesInFlightOnOneThreadAllFinish) {
+  test::StartDecodeThreads();
+  constexpr int kMovies = 30;
+  std::vector<std::unique_ptr<OpenPicture>> movies;
+  for (int i = 0; i < kMovies; ++i)
+    movies.push_back(std::make_unique<OpenPicture>(PictureMovieRecipe{}));
+  for (auto& m : movies) ASSERT_EQ(ZelkDecodeFrameAsync(m->handle(), 0, 0), 1) << ZelkGetError();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the thread runs ahead
+  for (auto& m : movies) ZelkDecodeFrameWait(m->handle());
+  for (auto& m : movies) EXPECT_EQ(m->movie()->lastDecodedFrame, 1u);
 }
 
 // Callers on threads of their own, each playing its movie over the same two decode threads.
