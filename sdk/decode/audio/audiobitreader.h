@@ -1,0 +1,48 @@
+// The reader of one audio block: little-endian 32-bit words, bits taken from the low end first.
+// A word is loaded only when a read needs it, so the words a block has taken are exactly the
+// ones it used; the next block starts at the word after them.
+#pragma once
+#include <cstdint>
+
+namespace zelk {
+
+struct AudioBitReader {
+  uint64_t bits;        // not yet consumed bits, aligned to bit 0
+  uint32_t count;       // valid bits in `bits`
+  const uint8_t* next;  // the next word to load
+};
+
+// A local copy of the reader for a run of reads. A word is there only when all four of its
+// bytes lie before `end`: a damaged packet whose length is not a multiple of 4 loses its partial
+// last word instead of having it read past its end.
+class AudioBitSource {
+ public:
+  AudioBitSource(const AudioBitReader& reader, const uint8_t* end)
+      : bits_(reader.bits), count_(reader.count), next_(reader.next), end_(end) {}
+
+  // n ≤ 29 bits into value; false, with the state unchanged, when a word is needed but missing.
+  bool Read(uint32_t n, uint32_t& value) {
+    if (count_ < n) {
+      if (end_ - next_ < 4) return false;
+      const uint64_t word = uint64_t(next_[0]) | uint64_t(next_[1]) << 8 |
+                            uint64_t(next_[2]) << 16 | uint64_t(next_[3]) << 24;
+      bits_ |= word << count_;
+      count_ += 32;
+      next_ += 4;
+    }
+    value = uint32_t(bits_) & ((1u << n) - 1);
+    bits_ >>= n;
+    count_ -= n;
+    return true;
+  }
+
+  void Store(AudioBitReader& reader) const { reader = {bits_, count_, next_}; }
+
+ private:
+  uint64_t bits_;
+  uint32_t count_;
+  const uint8_t* next_;
+  const uint8_t* end_;
+};
+
+}  // namespace zelk
