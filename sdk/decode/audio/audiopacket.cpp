@@ -34,7 +34,7 @@ void ZelkDecodeTrackPacket(AudioRing& ring, const uint8_t* packet, uint32_t leng
   const uint8_t* data = packet + 4;
   const uint8_t* const end = packet + length;
   alignas(16) float scratch[kScratchFloats];
-  uint8_t* writePos = ring.writePos;  // only this writer moves it
+  uint8_t* writePos = AudioRingLoad(ring.writePos);  // only this writer moves it
   const uint32_t newBytes = decoder.blockBytes - decoder.overlapBytes;
   do {
     const uint32_t used =
@@ -53,6 +53,7 @@ void ZelkDecodeTrackPacket(AudioRing& ring, const uint8_t* packet, uint32_t leng
     int16_t* dest =
         intoRing ? reinterpret_cast<int16_t*>(writePos) : reinterpret_cast<int16_t*>(scratch);
 
+    const bool exhausted = end - data < 4;  // the block reads nothing: it decodes to silence
     data += AudioDecodeBlock(decoder, data, end, work, dest,
                              decoder.firstBlock ? 0 : decoder.overlapShift);
     decoder.firstBlock = 0;
@@ -72,6 +73,10 @@ void ZelkDecodeTrackPacket(AudioRing& ring, const uint8_t* packet, uint32_t leng
       writePos = ring.bufferStart + (n - contiguous);
     }
     AudioRingPublish(ring.writePos, writePos);
+    // With the data used up and no room left, every further block is silence that would be
+    // dropped, and after one such block the held tail is settled. A damaged byte count can ask
+    // for gigabytes of it; stop here instead of decoding it all.
+    if (exhausted && free == 0) break;
   } while (remaining != 0);
 }
 
