@@ -77,6 +77,7 @@ struct TestRing {
   // Takes everything in the ring as 16-bit samples, the way the pump moves readPos.
   std::vector<int16_t> Drain() {
     const uint32_t used = Used();
+    if (used == 0) return {};
     std::vector<uint8_t> bytes(used);
     uint8_t* read = AudioRingLoad(ring.readPos);
     if (read == ring.bufferEnd) read = ring.bufferStart;

@@ -36,6 +36,22 @@ class AudioBitSource {
     return true;
   }
 
+  // A width-bit magnitude, then its sign bit only when it is not 0 (negative is 0 for a zero).
+  // With both already buffered this takes no branch on the value.
+  bool ReadMagnitude(uint32_t width, uint32_t& magnitude, uint32_t& negative) {
+    if (count_ > width) {
+      magnitude = uint32_t(bits_) & ((1u << width) - 1);
+      const uint32_t hasSign = magnitude != 0;
+      negative = uint32_t(bits_ >> width) & hasSign;
+      bits_ >>= width + hasSign;
+      count_ -= width + hasSign;
+      return true;
+    }
+    if (!Read(width, magnitude)) return false;
+    negative = 0;
+    return magnitude == 0 || Read(1, negative);
+  }
+
   void Store(AudioBitReader& reader) const { reader = {bits_, count_, next_}; }
 
  private:

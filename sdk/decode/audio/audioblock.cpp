@@ -1,6 +1,7 @@
 #include "sdk/decode/audio/audioblock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "sdk/decode/audio/audiokernels.h"
@@ -58,15 +59,10 @@ int AudioReadChannel(float* out, uint32_t n, const uint32_t* bandEdges, uint32_t
     }
     for (; i < runEnd; ++i) {
       if (i == 2 * bandEdges[k]) step = steps[k++];
-      if (!src.Read(width, v)) return fail();
-      if (v == 0) {
-        out[i] = 0.0f;
-        continue;
-      }
       uint32_t negative;
-      if (!src.Read(1, negative)) return fail();
-      const float value = float(v) * step;
-      out[i] = negative ? -value : value;
+      if (!src.ReadMagnitude(width, v, negative)) return fail();
+      // Negation as a sign flip: the sign bits are random, a branch on them would mispredict.
+      out[i] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(v) * step) ^ negative << 31);
     }
   }
   src.Store(reader);

@@ -1,7 +1,6 @@
 #include "sdk/decode/audio/audiokernels.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstring>
 
 #include "platform/nuvcpu.h"
@@ -11,11 +10,15 @@ namespace zelk {
 namespace {
 
 // Clamps the way the SSE2 max/min instructions do, so that both forms agree on every input.
+// Adding 1.5 × 2^23 leaves no fraction bits, so the addition itself rounds to the nearest
+// integer with ties to even (the default rounding, which the SSE2 conversion uses too) without
+// a library call; the sum stays exact for the clamped range.
 inline int16_t ToPcm(float value, float scale) {
+  constexpr float kRounder = 12582912.0f;
   float x = value * scale;
   x = x > -32768.0f ? x : -32768.0f;
   x = x < 32767.0f ? x : 32767.0f;
-  return int16_t(std::lrintf(x));
+  return int16_t(int32_t((x + kRounder) - kRounder));
 }
 
 // The destination may overlay the float source; a byte copy keeps the compiler from assuming
