@@ -30,10 +30,22 @@ TableBlock OwnTable(uint32_t length) {
   return t;
 }
 
+// A copy of the shared table whose two unset twiddle floats are NaN: a transform that read them
+// would be ruined.
+TableBlock PoisonedSharedTable() {
+  const float* shared = AudioSharedTransformTable();
+  TableBlock t{kSharedTableLength, std::vector<float>(shared, shared + kSharedTableFloats)};
+  t.own[510] = t.own[511] = std::nanf("");
+  return t;
+}
+
 // Every table a transform of length n may run with.
 std::vector<TableBlock> TablesFor(uint32_t n) {
   std::vector<TableBlock> tables;
-  if (n <= kSharedTableLength) tables.push_back(SharedTable());
+  if (n <= kSharedTableLength) {
+    tables.push_back(SharedTable());
+    tables.push_back(PoisonedSharedTable());
+  }
   tables.push_back(OwnTable(n));
   return tables;
 }
