@@ -79,7 +79,9 @@ std::vector<uint8_t> ContainerWriter::Finish() const {
 
   std::vector<uint8_t> out;
   out.reserve(total);
-  out.insert(out.end(), {'Z', 'L', 'K', uint8_t(spec_.version)});
+  for (uint8_t c : {uint8_t('Z'), uint8_t('L'), uint8_t('K'), uint8_t(spec_.version)}) {
+    out.push_back(c);
+  }
   for (uint32_t v :
        {uint32_t(total - 8), frames, largestPacket_, indexCount, spec_.width, spec_.height,
         spec_.frameRate, spec_.frameRateDiv, spec_.flags, uint32_t(tracks)}) {
