@@ -85,12 +85,44 @@ inline void Leaf4(float* a) {
   Leaf2<S>(a);
 }
 
+// The small sizes end the recursion with their fixed twiddles written out.
+constexpr float kCos1Of8 = 0.70710678f;   // cos(π/4)
+constexpr float kCos1Of16 = 0.92387953f;  // cos(π/8) = sin(3π/8)
+constexpr float kSin1Of16 = 0.38268343f;  // sin(π/8) = cos(3π/8)
+
+template <int S>
+inline void Leaf8(float* a) {
+  ButterflyUnrotated<S>(a, 2);
+  Butterfly<S>(a, 2, 1, kCos1Of8, kCos1Of8, -kCos1Of8, kCos1Of8);
+  Leaf4<S>(a);
+  Leaf2<S>(a + 8);
+  Leaf2<S>(a + 12);
+}
+
+template <int S>
+inline void Leaf16(float* a) {
+  ButterflyUnrotated<S>(a, 4);
+  Butterfly<S>(a, 4, 1, kCos1Of16, kSin1Of16, kSin1Of16, kCos1Of16);
+  Butterfly<S>(a, 4, 3, kSin1Of16, kCos1Of16, -kCos1Of16, -kSin1Of16);
+  Butterfly<S>(a, 4, 2, kCos1Of8, kCos1Of8, -kCos1Of8, kCos1Of8);
+  Leaf8<S>(a);
+  Leaf4<S>(a + 16);
+  Leaf4<S>(a + 24);
+}
+
 template <int S>
 void SplitRadix(float* a, uint32_t points, uint32_t nw, const float* w) {
-  if (points <= 4) {
-    if (points == 4) Leaf4<S>(a);
-    if (points == 2) Leaf2<S>(a);
-    return;
+  switch (points) {
+    case 16:
+      return Leaf16<S>(a);
+    case 8:
+      return Leaf8<S>(a);
+    case 4:
+      return Leaf4<S>(a);
+    case 2:
+      return Leaf2<S>(a);
+    case 1:
+      return;
   }
   if (points <= nw) {
     const float* level = w + (nw - points);
