@@ -180,7 +180,8 @@ TEST(AudioPacket, DamagedPacketsStayInsideTheirBytes) {
       for (uint8_t& b : packet) b = uint8_t(rng());
       ZelkDecodeTrackPacket(ring.ring, packet.data(), length, packet.data(),
                             packet.data() + length);
-      for (int16_t s : ring.Drain()) (void)s;
+      ASSERT_LE(ring.Used(), ring.ring.bufferSize - kAudioRingGap) << length;
+      ring.Drain();
     }
     const std::vector<uint8_t> packet = DcPacket(*t.decoder, 7680, {1, 1});
     const uint8_t* writePos = ring.ring.writePos;
