@@ -13,12 +13,6 @@ inline constexpr uint32_t kPartLuma = 1;
 inline constexpr uint32_t kPartRest = 2;  // audio, chroma and alpha
 inline constexpr uint32_t kPartWhole = 3;
 
-// Hands one playing track's part of the packet (length bytes at data) to that track's packet
-// decoder. Installed by the audio side; until then the parts are stepped over.
-using TrackPacketDecoder = void (*)(ZelkMovie* movie, uint32_t playingSlot, const uint8_t* data,
-                                    uint32_t length);
-void InstallTrackPacketDecoder(TrackPacketDecoder decoder);
-
 // The prologue: the movie, or null when there is nothing to decode (already decoded, read error).
 ZelkMovie* ZelkDecodeBegin(ZelkMovie* movie, uint32_t now);
 // The work of `parts` on a worker thread: 1 when it ran, 0 when it refused (closing, read error).

@@ -1,9 +1,10 @@
 // The work of a frame on a worker thread: wait for the packet, walk its audio parts, decode the
 // video part. Two parts of one frame may run at once; they write different planes and share
 // only the statistics and the change percentage, which are updated atomically.
-#include <algorithm>
 #include <atomic>
+#include <cstddef>
 
+#include "sdk/decode/audio/audiopacket.h"
 #include "sdk/decode/video/decodeflags.h"
 #include "sdk/decode/video/videoframe.h"
 #include "sdk/decode/zelkclock.h"
@@ -14,39 +15,31 @@
 namespace zelk {
 namespace {
 
-std::atomic<TrackPacketDecoder> g_trackPacketDecoder{nullptr};
+// The audio walk sees a playing-track record through its leading ring fields.
+#define ZELK_RING_FIELD(f) \
+  static_assert(offsetof(AudioTrack, f) == offsetof(AudioRing, f), "AudioRing mismatch")
+ZELK_RING_FIELD(writePos);
+ZELK_RING_FIELD(bufferSize);
+ZELK_RING_FIELD(bufferStart);
+ZELK_RING_FIELD(bufferEnd);
+ZELK_RING_FIELD(decoder);
+ZELK_RING_FIELD(readPos);
+#undef ZELK_RING_FIELD
 
 uint32_t Load(uint32_t& field) {
   return std::atomic_ref<uint32_t>(field).load(std::memory_order_acquire);
 }
 
-// The playing position of file track `track`, or -1 when it is not played.
-int32_t PlayingSlot(const ZelkMovie* m, uint32_t track) {
-  for (uint32_t j = 0; j < m->playingTrackCount; ++j)
-    if (m->playingTracks[j] == track) return int32_t(j);
-  return -1;
-}
-
-// Steps over one length-prefixed part per file track and returns the offset where the video
-// begins; past the packet's end (no video then) when a length runs outside the packet. With the
-// audio part wanted, each playing track's part goes to its decoder.
+// Steps over the length-prefixed part of every file track and returns the offset where the
+// video begins (past the packet's end when a length runs outside it). With the audio wanted,
+// each playing track's part is decoded into that track's ring.
 uint64_t WalkAudio(ZelkMovie* m, bool wantAudio) {
+  const AudioTrackSet tracks{m->trackCount, m->playingTracks, m->playingTrackCount,
+                             reinterpret_cast<AudioRing*>(m->tracks), sizeof(AudioTrack)};
   const uint8_t* packet = m->framePacket;
-  const uint64_t size = m->framePacketSize;
-  const TrackPacketDecoder decoder = g_trackPacketDecoder.load(std::memory_order_acquire);
-  uint64_t at = 0;
-  for (uint32_t track = 0; track < m->trackCount && at <= size; ++track) {
-    if (size - at < 4) return size + 1;  // no room for the length word
-    const uint32_t length = LoadLe32(packet + at);
-    const uint64_t next = at + 4 + length;
-    if (next > size) return next;
-    if (wantAudio && length != 0 && decoder) {
-      const int32_t slot = PlayingSlot(m, track);
-      if (slot >= 0) decoder(m, uint32_t(slot), packet + at + 4, length);
-    }
-    at = next;
-  }
-  return at;
+  const uint8_t* end = packet + m->framePacketSize;
+  const uint8_t* video = ZelkDecodeAudioPackets(tracks, wantAudio, packet, packet, end);
+  return uint64_t(reinterpret_cast<uintptr_t>(video) - reinterpret_cast<uintptr_t>(packet));
 }
 
 void RaiseChangedPercent(ZelkMovie* m, uint32_t percent) {
@@ -57,10 +50,6 @@ void RaiseChangedPercent(ZelkMovie* m, uint32_t percent) {
 }
 
 }  // namespace
-
-void InstallTrackPacketDecoder(TrackPacketDecoder decoder) {
-  g_trackPacketDecoder.store(decoder, std::memory_order_release);
-}
 
 uint32_t PartDecodeFlags(uint32_t openFlags, uint32_t parts) {
   uint32_t flags = openFlags;

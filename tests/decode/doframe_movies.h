@@ -21,6 +21,8 @@ struct PictureMovieRecipe {
   bool grey = false;      // the file's grey flag
   uint32_t keyEvery = 3;  // frames 0, keyEvery, ... repaint every block
   uint32_t rawEvery = 0;  // 0: no raw blocks; n: every n-th block of a frame is raw
+  // When given, track t's part of every frame; else a few filler bytes.
+  std::vector<std::vector<uint8_t>> trackParts;
 };
 
 inline constexpr uint32_t kMovieAlphaFlag = 0x100000;
@@ -69,7 +71,8 @@ inline enc::FrameSpec PictureFrame(const PictureMovieRecipe& r, uint32_t k) {
   enc::FrameSpec f;
   f.key = r.keyEvery && k % r.keyEvery == 0;
   for (uint32_t t = 0; t < r.tracks; ++t)
-    f.audio.push_back(std::vector<uint8_t>(5 + t, uint8_t(k)));
+    f.audio.push_back(t < r.trackParts.size() ? r.trackParts[t]
+                                              : std::vector<uint8_t>(5 + t, uint8_t(k)));
   f.video = enc::AssembleVideoPart(planes, r.version != 'i');
   return f;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "audio/audio_fixture.h"
 #include "decode/doframe_fixture.h"
 #include "decode/movie_fixture.h"
 #include "platform/nuvmem.h"
@@ -134,53 +136,69 @@ TEST(DoFrameCore, OldLayoutDoesAllItsWorkInPartTwo) {
   EXPECT_EQ(test::PictureDigest(m), test::PictureDigest(whole.movie()));
 }
 
-// The decoder that the audio side installs sees each playing track's part, by playing slot.
-struct HandedPart {
-  uint32_t slot;
-  std::vector<uint8_t> bytes;
-};
-std::vector<HandedPart> g_handed;
-void RecordPart(ZelkMovie*, uint32_t slot, const uint8_t* data, uint32_t length) {
-  g_handed.push_back({slot, std::vector<uint8_t>(data, data + length)});
-}
-
+// Real track rings and decoders in the movie's first two playing-track records, as the sound
+// part of the open would leave them; the movie plays file tracks 2 and 0, in that order.
 class DoFrameAudioWalk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_handed.clear();
-    InstallTrackPacketDecoder(RecordPart);
-  }
-  void TearDown() override { InstallTrackPacketDecoder(nullptr); }
-
-  // The movie plays file tracks 2 and 0, in that order (no sound back end opens them here).
-  static void PlayTracks(ZelkMovie* m) {
+  void PlayTracks(ZelkMovie* m) {
+    for (uint32_t slot = 0; slot < 2; ++slot) {
+      const AudioRing& r = rings[slot].ring;
+      AudioTrack& t = m->tracks[slot];
+      t.writePos = r.writePos;
+      t.bufferSize = r.bufferSize;
+      t.bufferStart = r.bufferStart;
+      t.bufferEnd = r.bufferEnd;
+      t.decoder = r.decoder;
+      t.readPos = r.readPos;
+    }
     m->playingTracks[0] = 2;
     m->playingTracks[1] = 0;
     m->playingTrackCount = 2;
   }
-  static void StopTracks(ZelkMovie* m) { m->playingTrackCount = 0; }
+  // The PCM in playing slot `slot`'s ring; the tracks stop playing before the movie closes.
+  static std::vector<int16_t> Pcm(ZelkMovie* m, uint32_t slot) {
+    const AudioTrack& t = m->tracks[slot];
+    const auto* samples = reinterpret_cast<const int16_t*>(t.readPos);
+    return std::vector<int16_t>(samples, samples + (t.writePos - t.readPos) / 2);
+  }
+  // A track part that decodes to 512 samples of `value`.
+  std::vector<uint8_t> ConstantPart(int16_t value) const {
+    return audiotest::MakePacket(1024, [&](AudioBitWriter& w) {
+      audiotest::PutDcBlock(w, *decoders[0].decoder, {float(value)});
+    });
+  }
+  void OpenWithTracks(const PictureMovieRecipe& r) {
+    const uint32_t ids[] = {0, 2};
+    ZelkSetSoundTracks(2, ids);
+    movie = std::make_unique<OpenPicture>(r, ZELK_OPEN_TRACKS);
+    ASSERT_TRUE(movie->handle());
+    PlayTracks(movie->movie());
+  }
+  void TearDown() override {
+    if (movie) movie->movie()->playingTrackCount = 0;
+  }
+
+  // Each track has a decoder of its own: a decoder carries the tail of its last block.
+  audiotest::TestDecoder decoders[2] = {audiotest::MakeDecoder(22050, 1, 0),
+                                        audiotest::MakeDecoder(22050, 1, 0)};
+  audiotest::TestRing rings[2] = {{decoders[0].decoder, 8192}, {decoders[1].decoder, 8192}};
+  std::unique_ptr<OpenPicture> movie;
 };
 
-TEST_F(DoFrameAudioWalk, PlayingTracksGetTheirPartsOnlyWithPartTwo) {
+TEST_F(DoFrameAudioWalk, PlayingTracksDecodeIntoTheirRingsOnlyWithPartTwo) {
   PictureMovieRecipe r;
   r.tracks = 3;
-  const uint32_t ids[] = {0, 2};
-  ZelkSetSoundTracks(2, ids);
-  OpenPicture movie(r, ZELK_OPEN_TRACKS);
-  ZelkMovie* m = movie.movie();
-  ASSERT_TRUE(m);
-  PlayTracks(m);
+  r.trackParts = {ConstantPart(1000), ConstantPart(-7), ConstantPart(-500)};
+  OpenWithTracks(r);
+  ZelkMovie* m = movie->movie();
   ASSERT_TRUE(ZelkDecodeBegin(m, 0));
   ZelkDecodeCore(m, kPartLuma);
-  EXPECT_TRUE(g_handed.empty());
-  ZelkDecodeCore(m, kPartRest);
-  ASSERT_EQ(g_handed.size(), 2u);
-  EXPECT_EQ(g_handed[0].slot, 1u);  // file track 0 plays second
-  EXPECT_EQ(g_handed[0].bytes, std::vector<uint8_t>(5, 0));
-  EXPECT_EQ(g_handed[1].slot, 0u);
-  EXPECT_EQ(g_handed[1].bytes, std::vector<uint8_t>(7, 0));
+  EXPECT_TRUE(Pcm(m, 0).empty());
+  EXPECT_TRUE(Pcm(m, 1).empty());
   EXPECT_EQ(m->changedPercent, 100u);
-  StopTracks(m);
+  ZelkDecodeCore(m, kPartRest);
+  EXPECT_EQ(Pcm(m, 0), std::vector<int16_t>(512, -500));  // file track 2 plays first
+  EXPECT_EQ(Pcm(m, 1), std::vector<int16_t>(512, 1000));
 }
 
 // A length that runs past the packet stops the walk; the video, whose start is then unknown, is
@@ -189,12 +207,13 @@ TEST_F(DoFrameAudioWalk, LengthsPastThePacketStopTheWalkAndTheVideo) {
   PictureMovieRecipe r;
   r.tracks = 3;
   r.frames = 1;
-  std::vector<uint8_t> bytes = test::MakePictureMovie(r);
-  const uint32_t cuts[] = {0xFFFFFFF0u, 0xFFFFFFFFu, 100000};
-  for (const uint32_t length : cuts) {
+  const std::vector<uint8_t> part0 = ConstantPart(1000);
+  r.trackParts = {part0, ConstantPart(-7), ConstantPart(-500)};
+  const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
+  for (const uint32_t length : {0xFFFFFFF0u, 0xFFFFFFFFu, 100000u}) {
     std::vector<uint8_t> damaged = bytes;
     const uint32_t packetAt = LoadLe32(damaged.data() + kHeaderSize + 12 * 3) & ~1u;
-    const uint32_t second = packetAt + 4 + 5;
+    const uint32_t second = packetAt + 4 + uint32_t(part0.size());
     for (int i = 0; i < 4; ++i) damaged[second + i] = uint8_t(length >> (8 * i));
     const uint32_t ids[] = {0, 2};
     ZelkSetSoundTracks(2, ids);
@@ -205,10 +224,11 @@ TEST_F(DoFrameAudioWalk, LengthsPastThePacketStopTheWalkAndTheVideo) {
     ASSERT_TRUE(ZelkDecodeBegin(m, 0));
     EXPECT_EQ(ZelkDecodeCore(m, kPartWhole), 1u);
     EXPECT_EQ(m->changedPercent, 0u) << length;
-    ASSERT_EQ(g_handed.size(), 1u);  // track 0 came before the damage
-    g_handed.clear();
-    StopTracks(m);
+    EXPECT_EQ(Pcm(m, 1).size(), 512u);  // track 0 came before the damage
+    EXPECT_TRUE(Pcm(m, 0).empty());
+    m->playingTrackCount = 0;
     ZelkCloseMovie(h);
+    for (audiotest::TestRing& ring : rings) ring.EmptyAt(0);
   }
 }
 
