@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "sdk/decode/audio/audiodecoder.h"
 #include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelksound.h"
 
@@ -44,12 +45,6 @@ ZelkSoundOpen RecordingSystem(void*) {
   return RecordingOpen;
 }
 
-uint32_t DecoderSize(uint32_t, uint32_t, uint32_t) {
-  return 64;
-}
-AudioDecoder* DecoderInit(uint32_t, void* memory, uint32_t, uint32_t) {
-  return static_cast<AudioDecoder*>(memory);
-}
 int ServiceStart() {
   return 1;
 }
@@ -81,8 +76,9 @@ RecordingSound::RecordingSound(bool serviceThread) {
   g_soundPlays = true;
   ZelkSetSoundSystem(RecordingSystem, nullptr);
   SoundParts parts{};
-  parts.decoderSize = DecoderSize;
-  parts.decoderInit = DecoderInit;
+  // The frame decode hands the tracks' parts to the real decoder.
+  parts.decoderSize = AudioDecoderSize;
+  parts.decoderInit = AudioDecoderInit;
   parts.setOnOff = SetOnOff;
   if (serviceThread) {
     parts.serviceStart = ServiceStart;
