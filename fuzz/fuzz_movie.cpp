@@ -1,15 +1,17 @@
-// Arbitrary bytes played as a movie through the async decode threads: from memory with one
-// thread and with the frame split over two, then streamed through a reader of our own (packet
-// reads on the decode threads and the IO thread) with two. The header's size field is made to
-// match the bytes for the in-memory movie, which is trusted to be as long as it says; the
-// streamed movie claims more than it has, so that it streams instead of being preloaded, and its
-// reads past the bytes fail as a short file's would.
+// Arbitrary bytes played as a movie, with its sound, through the async decode threads: from
+// memory with one thread and with the frame split over two, then streamed through a reader of
+// our own (packet reads on the decode threads and the IO thread) with two. The header's size
+// field is made to match the bytes for the in-memory movie, which is trusted to be as long as it
+// says; the streamed movie claims more than it has, so that it streams instead of being
+// preloaded, and its reads past the bytes fail as a short file's would.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "sdk/decode/audio/audiodecoder.h"
+#include "sdk/decode/zelksound.h"
 #include "zelk/zelk.h"
 
 namespace {
@@ -69,6 +71,19 @@ int OpenSource(IoProvider* io, const void* name, uint32_t) {
   return 1;
 }
 
+// A sound back end whose devices take nothing, with the library's audio decoder, so that the
+// playing tracks' parts are decoded into their rings (which then fill up and drop the rest).
+int SilentTrackOpen(AudioTrack*, uint32_t, uint32_t, uint32_t, uint32_t, HZELK) {
+  return 1;
+}
+bool InstallSilentSound() {
+  zelk::SoundParts parts{};
+  parts.decoderSize = zelk::AudioDecoderSize;
+  parts.decoderInit = zelk::AudioDecoderInit;
+  zelk::InstallSoundParts(parts);
+  return ZelkSetSoundSystem([](void*) -> ZelkSoundOpen { return SilentTrackOpen; }, nullptr);
+}
+
 void Play(HZELK movie, uint32_t secondThread) {
   if (!movie) return;
   const uint32_t frames = std::min(movie->frameCount, kMaxFrames);
@@ -83,7 +98,8 @@ void Play(HZELK movie, uint32_t secondThread) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = ZelkStartAsyncThread(0) && ZelkStartAsyncThread(1);
+  static const bool started =
+      ZelkStartAsyncThread(0) && ZelkStartAsyncThread(1) && InstallSilentSound();
   if (!started || size < kHeaderBytes || size > kStreamedSize || !TablesInside(data, size))
     return 0;
   // An exact-size copy, so that the address checker sees any read past the movie.

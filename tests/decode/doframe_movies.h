@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/decode/zelkformat.h"
 #include "sdk/encode/containerwriter.h"
 #include "sdk/encode/video/blockwriter.h"
 #include "sdk/encode/video/planewriter.h"
@@ -27,6 +28,7 @@ struct PictureMovieRecipe {
 
 inline constexpr uint32_t kMovieAlphaFlag = 0x100000;
 inline constexpr uint32_t kMovieGreyFlag = 0x20000;
+inline constexpr uint32_t kTrackRate = 22050;
 
 // The colour of block (bx, by) of plane `plane` in frame k.
 inline uint8_t BlockColour(uint32_t plane, uint32_t k, uint32_t bx, uint32_t by) {
@@ -83,7 +85,9 @@ inline std::vector<uint8_t> MakePictureMovie(const PictureMovieRecipe& r) {
   spec.width = r.width;
   spec.height = r.height;
   spec.flags = (r.alpha ? kMovieAlphaFlag : 0) | (r.grey ? kMovieGreyFlag : 0);
-  for (uint32_t t = 0; t < r.tracks; ++t) spec.tracks.push_back({4096, 22050 | (1u << 30), t});
+  // 22050 Hz mono 16-bit tracks of the first transform variant, which a sound back end can play.
+  for (uint32_t t = 0; t < r.tracks; ++t)
+    spec.tracks.push_back({4096, kTrackRate | kTrack16Bit | kTrackVariant0, t});
   enc::ContainerWriter writer(spec);
   for (uint32_t k = 0; k < r.frames; ++k) writer.AddFrame(PictureFrame(r, k));
   return writer.Finish();
