@@ -31,6 +31,8 @@ void PlaceChromaPlanes(ConvertCursor& c, const ConvertJob& job) {
   const ptrdiff_t top = job.destPitch < 0 && rows ? (rows - 1) * chromaPitch : 0;
   c.planeV = base + top;
   c.planeU = base + rows * chromaPitch + top;
+  c.planeVFirst = base;
+  c.planeVEnd = base + rows * chromaPitch;
   c.planeAdvance[0] = c.pitch / 2;
   c.planeAdvance[1] = 0;
 }

@@ -102,6 +102,10 @@ struct ConvertCursor {
   ptrdiff_t chromaVStride;
   ptrdiff_t chromaUStride;
   uint8_t* destStart;
+  // YV12: the V plane's bytes; chroma lines that fall outside it (the last chroma row of an
+  // odd-height picture in some modes) are not written.
+  uint8_t* planeVFirst;
+  uint8_t* planeVEnd;
   ConvertState* state;
 };
 

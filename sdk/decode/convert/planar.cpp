@@ -15,6 +15,13 @@ uint8_t* Put(uint8_t* out, const uint8_t* in, uint32_t n) {
   return out + size_t(n) * kTimes;
 }
 
+// Whether n bytes at planeV stay inside the V plane (the U plane lies as far behind it).
+bool InsideChromaPlane(const ConvertCursor* c, size_t n) {
+  const auto at = reinterpret_cast<uintptr_t>(c->planeV);
+  return at >= reinterpret_cast<uintptr_t>(c->planeVFirst) &&
+         at + n <= reinterpret_cast<uintptr_t>(c->planeVEnd);
+}
+
 template <int kTimes>
 uint32_t Planar(ConvertCursor* c, uint32_t count, uint32_t) {
   c->dest = Put<kTimes>(c->dest, c->luma, count);
@@ -23,7 +30,7 @@ uint32_t Planar(ConvertCursor* c, uint32_t count, uint32_t) {
   const uint32_t n = (count + 1) / 2;
   // Odd rows share the chroma row of the even row above; the pointers still move, and the
   // end-of-row advances put them back.
-  if ((c->row & 1) == 0) {
+  if ((c->row & 1) == 0 && InsideChromaPlane(c, size_t(n) * kTimes)) {
     Put<kTimes>(c->planeV, c->chromaV, n);
     Put<kTimes>(c->planeU, c->chromaU, n);
   }
