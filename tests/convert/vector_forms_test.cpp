@@ -37,6 +37,34 @@ TEST(VectorForms, WholeConversionsMatchThePortableForm) {
   }
 }
 
+// The SIMD 24/32-bit paths rearrange the lane sums; every (Y, U, V) must still give the lane
+// arithmetic's bytes. Even V with Xrgb32, odd V with Abgr32 and an alpha plane.
+TEST(VectorForms, Wide32MatchesThePortableFormForEverySampleTriple) {
+  const std::vector<VectorForm> forms = AvailableForms();
+  if (forms.size() < 2) GTEST_SKIP() << "only the portable form runs here";
+  Picture pic(256, 512, true);
+  for (uint32_t row = 0; row < 512; ++row) {
+    for (uint32_t x = 0; x < 256; ++x) {
+      pic.Y(x, row) = uint8_t(x);
+      pic.U(x, row) = uint8_t(row / 2);
+      pic.A(x, row) = uint8_t(x * 7 + row);
+    }
+  }
+  ConvertState reference = FreshState(VectorForm::kPortable);
+  std::vector<ConvertState> states;
+  for (size_t f = 1; f < forms.size(); ++f) states.push_back(FreshState(forms[f]));
+  Target want = MakeTarget(256, 512, Xrgb32), got = MakeTarget(256, 512, Xrgb32);
+  for (uint32_t v = 0; v < 256; ++v) {
+    std::fill(pic.chromaV.begin(), pic.chromaV.end(), uint8_t(v));
+    const uint32_t format = v & 1 ? Abgr32 : Xrgb32;
+    Convert(reference, pic, want, {.flags = format});
+    for (size_t f = 0; f < states.size(); ++f) {
+      Convert(states[f], pic, got, {.flags = format});
+      ASSERT_EQ(got.bytes, want.bytes) << "V " << v << " form " << int(forms[f + 1]);
+    }
+  }
+}
+
 // One kernel call from column x, with the pointers and the returned rest compared.
 struct KernelRun {
   std::vector<uint8_t> out;

@@ -33,11 +33,112 @@ ZELK_AVX2 inline __m256i BiasWord(const DitherBias& d, int c) {
   return _mm256_set1_epi64x(int64_t(w));
 }
 
+// Bytes 0-7 (half 0) or 8-15 (half 1) of each 128-bit lane, widened to 16 bits.
+template <int kHalf>
+ZELK_AVX2 inline __m256i HalfBytes(__m256i x) {
+  return kHalf ? _mm256_unpackhi_epi8(x, _mm256_setzero_si256())
+               : _mm256_unpacklo_epi8(x, _mm256_setzero_si256());
+}
+
+// 16-bit lanes 0-3 (half 0) or 4-7 (half 1) of each 128-bit lane, each repeated for a pair.
+template <int kHalf>
+ZELK_AVX2 inline __m256i HalfPairs(__m256i x) {
+  return kHalf ? _mm256_unpackhi_epi16(x, x) : _mm256_unpacklo_epi16(x, x);
+}
+
+// The channel from the luma term and its biased chroma term, reduced to 8 bits (the 24/32-bit
+// formats' reduction shift).
+ZELK_AVX2 inline __m256i Finish(__m256i y1, __m256i chromaBias, __m256i offset) {
+  return _mm256_srli_epi16(_mm256_subs_epu16(_mm256_adds_epi16(y1, chromaBias), offset), 4);
+}
+
 }  // namespace avx2
 
 struct Avx2Blocks {
+  // 24/32-bit pixels, 32 per step, blue at bit 0 or 16, 8-bit channels (reduction shift 4) and
+  // 8-bit alpha. The channels end up in 16-bit lanes as bytes already (the unsigned saturation
+  // and the shift leave 0..255), so two ORs and two interleaves build the pixels. A
+  // step's lanes hold pixels 0-7 | 16-23 and 8-15 | 24-31 (the chroma terms spread to match);
+  // each 128-bit half is stored where it belongs, in address order.
+  struct WideTerms {
+    __m256i luma, chroma, offset, biasR, biasG, biasB;
+  };
+
+  // Half 0 or 1 of a step: y, alpha as loaded; rc, gc, bc the biased chroma terms per sample.
+  template <int kHalf, bool kAlpha, bool kBlueLow>
+  ZELK_AVX2 static void WideHalf(const WideTerms& k, __m256i y, __m256i al, __m256i rc,
+                                 __m256i gc, __m256i bc, __m256i& q0, __m256i& q1) {
+    using namespace avx2;
+    const __m256i y1 = _mm256_mulhi_epi16(_mm256_slli_epi16(HalfBytes<kHalf>(y), 6), k.luma);
+    const __m256i r = Finish(y1, HalfPairs<kHalf>(rc), k.offset);
+    const __m256i g = Finish(y1, HalfPairs<kHalf>(gc), k.offset);
+    const __m256i bl = Finish(y1, HalfPairs<kHalf>(bc), k.offset);
+    __m256i high = kBlueLow ? r : bl;
+    if constexpr (kAlpha) high = _mm256_or_si256(high, _mm256_slli_epi16(HalfBytes<kHalf>(al), 8));
+    const __m256i low = _mm256_or_si256(kBlueLow ? bl : r, _mm256_slli_epi16(g, 8));
+    q0 = _mm256_unpacklo_epi16(low, high);
+    q1 = _mm256_unpackhi_epi16(low, high);
+  }
+
+  template <bool kAlpha, bool kBlueLow>
+  ZELK_AVX2 static void Wide32(RowPointers& row, const ConvertState& s, uint32_t steps) {
+    using namespace avx2;
+    const WideTerms k{_mm256_set1_epi16(lanes::kLumaFactor),
+                      _mm256_set1_epi16(lanes::kChromaFactor),
+                      _mm256_set1_epi16(int16_t(lanes::kRangeOffset)),
+                      _mm256_set1_epi16(int16_t(s.dither.words[kRed][0][0])),
+                      _mm256_set1_epi16(int16_t(s.dither.words[kGreen][0][0])),
+                      _mm256_set1_epi16(int16_t(s.dither.words[kBlue][0][0]))};
+    RowPointers p = row;
+    for (; steps; --steps) {
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.luma));
+      const __m256i v =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.chromaV)));
+      const __m256i u =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.chromaU)));
+      const __m256i a = _mm256_mulhi_epi16(_mm256_slli_epi16(v, 5), k.chroma);
+      const __m256i b = _mm256_mulhi_epi16(_mm256_slli_epi16(u, 4), k.chroma);
+      // Per chroma sample the chroma term with the channel's bias: 2a + red bias, green bias -
+      // a - b, 5b + blue bias. The 24/32-bit formats do not dither, so the bias is the same for
+      // both pixels of a pair, and none of these sums leaves 16 bits; the saturating add of the
+      // luma term then gives exactly the lane arithmetic's (y1 + term) + bias.
+      const __m256i rc = _mm256_add_epi16(_mm256_add_epi16(a, a), k.biasR);
+      const __m256i gc = _mm256_sub_epi16(_mm256_sub_epi16(k.biasG, a), b);
+      const __m256i bc = _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(b, 2), b), k.biasB);
+      __m256i al = _mm256_setzero_si256();
+      if constexpr (kAlpha) al = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.alpha));
+      // Half 0 gives pixels 0-3 | 16-19 and 4-7 | 20-23, half 1 the same shifted by 8.
+      __m256i q[4];
+      WideHalf<0, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q[0], q[1]);
+      WideHalf<1, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q[2], q[3]);
+      for (int i = 0; i < 4; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.dest + 16 * i), _mm256_castsi256_si128(q[i]));
+      }
+      for (int i = 0; i < 4; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.dest + 64 + 16 * i),
+                         _mm256_extracti128_si256(q[i], 1));
+      }
+      p.dest += 128;
+      p.luma += 32;
+      p.alpha += 32;
+      p.chromaV += 16;
+      p.chromaU += 16;
+    }
+    row = p;
+  }
+
   template <typename Pixel, bool kAlpha>
-  ZELK_AVX2 static void Rgb(RowPointers& p, const ConvertState& s, uint32_t x, uint32_t blocks) {
+  ZELK_AVX2 static void Rgb(RowPointers& row, const ConvertState& s, uint32_t x, uint32_t blocks) {
+    // Locals: stores through dest could alias the caller's pointer record.
+    RowPointers p = row;
+    if constexpr (sizeof(Pixel) == 4) {
+      if (s.layout.bluePos == 0) {
+        Wide32<kAlpha, true>(p, s, blocks / 4);
+      } else {
+        Wide32<kAlpha, false>(p, s, blocks / 4);
+      }
+      blocks &= 3;
+    }
     using namespace avx2;
     const ChannelLayout& l = s.layout;
     const __m256i kLuma = _mm256_set1_epi16(lanes::kLumaFactor);
@@ -91,6 +192,7 @@ struct Avx2Blocks {
       p.chromaU += 8;
     }
     if (blocks & 1) Sse2Blocks::Rgb<Pixel, kAlpha>(p, s, x, 1);
+    row = p;
   }
 
   // Rearranging bytes gains nothing from the wider registers.

@@ -71,7 +71,9 @@ inline __m128i Count(uint32_t n) { return _mm_cvtsi32_si128(int(n)); }
 
 struct Sse2Blocks {
   template <typename Pixel, bool kAlpha>
-  static void Rgb(RowPointers& p, const ConvertState& s, uint32_t, uint32_t blocks) {
+  static void Rgb(RowPointers& row, const ConvertState& s, uint32_t, uint32_t blocks) {
+    // Locals: stores through dest could alias the caller's pointer record.
+    RowPointers p = row;
     using namespace sse2;
     const ChannelLayout& l = s.layout;
     const Constants k(s.dither);
@@ -111,10 +113,12 @@ struct Sse2Blocks {
       p.chromaV += 4;
       p.chromaU += 4;
     }
+    row = p;
   }
 
   template <bool kUyvy>
-  static void Yuv(RowPointers& p, uint32_t, uint32_t blocks) {
+  static void Yuv(RowPointers& row, uint32_t, uint32_t blocks) {
+    RowPointers p = row;
     using namespace sse2;
     for (uint32_t i = 0; i < blocks; ++i) {
       const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.luma));
@@ -127,6 +131,7 @@ struct Sse2Blocks {
       p.chromaV += 4;
       p.chromaU += 4;
     }
+    row = p;
   }
 };
 
