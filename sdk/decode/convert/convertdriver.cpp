@@ -144,6 +144,20 @@ void SkipStretch(Run& run, const KernelState& k, uint32_t len) {
   }
 }
 
+// The first block from i (i < n) that is marked (or, with marked false, unmarked); n if none.
+// Eight map bytes at a time, since most of a frame is usually one or the other.
+uint32_t NextBlock(const uint8_t* blocks, uint32_t i, uint32_t n, bool marked) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, blocks + i, 8);
+    const bool anyZero = ((word - kOnes) & ~word & kHighs) != 0;
+    if (marked ? word != 0 : anyZero) break;
+  }
+  while (i < n && (blocks[i] != 0) != marked) ++i;
+  return i;
+}
+
 void BeginRow(Run& run) {
   run.c.planeVRow = run.c.planeV;
   run.c.planeURow = run.c.planeU;
@@ -190,20 +204,25 @@ void ConvertChanged(ConvertState& s, const ConvertJob& job, const uint8_t* map,
   Run run;
   SetUpCursor(run, s, job, rows);
   const uint32_t w = run.width;
+  const uint32_t blockCount = (w + 15) / 16;
   while (run.c.row < run.c.endRow) {
     // Map rows follow the source rows, also when mode 6 converts only every other one.
     const uint8_t* blocks = map + size_t(run.c.row * run.sourceRowsPerRow / 16) * blockStride;
     BeginRow(run);
-    for (uint32_t x = 0; x < w;) {
-      uint32_t end = std::min(x + 16, w);
-      if (blocks[x / 16]) {
-        while (end < w && blocks[end / 16]) end = std::min(end + 16, w);
-        ConvertStretch(run, k, x, end - x, rows.temp);
-      } else {
-        SkipStretch(run, k, end - x);
+    uint32_t x = 0;
+    for (uint32_t b = 0; b < blockCount;) {
+      const uint32_t first = NextBlock(blocks, b, blockCount, true);
+      const uint32_t start = std::min(first * 16, w);
+      if (start > x) SkipStretch(run, k, start - x);
+      if (first == blockCount) {
+        x = start;
+        break;
       }
-      x = end;
+      b = NextBlock(blocks, first, blockCount, false);
+      x = std::min(b * 16, w);
+      ConvertStretch(run, k, start, x - start, rows.temp);
     }
+    if (x < w) SkipStretch(run, k, w - x);
     EndRow(run);
   }
 }
