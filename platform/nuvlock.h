@@ -3,9 +3,9 @@
 #include <cstdint>
 
 enum : uint32_t {
-  NUV_LOCK_FAST = 0,   // in-process lock
-  NUV_LOCK_TIMED = 1,  // in-process lock that supports timed acquisition
-  NUV_LOCK_KERNEL = 2, // kernel mutex
+  NUV_LOCK_FAST = 0,    // in-process lock
+  NUV_LOCK_TIMED = 1,   // in-process lock that supports timed acquisition
+  NUV_LOCK_KERNEL = 2,  // kernel mutex
   NUV_LOCK_IS_KERNEL = 0x20,
   NUV_LOCK_IS_SECTION = 0x40,
 };

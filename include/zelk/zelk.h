@@ -6,8 +6,130 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#define ZELK_ALIGN16 alignas(16)
 extern "C" {
+#else
+#define ZELK_ALIGN16 _Alignas(16)
 #endif
+
+/* Open flags: the caller's bits and the bits that the open or the run time add. */
+#define ZELK_OPEN_START_OFFSET 0x00000020u  /* startOffset is given (ZelkSetFileOffset) */
+#define ZELK_OPEN_KEEP_SERVICES 0x00000040u /* keep the sound and IO threads after the last close \
+                                             */
+#define ZELK_OPEN_LOOPING 0x00000080u       /* run time: playback continues at frame 1 next */
+#define ZELK_OPEN_NO_FRAME_BUFFERS 0x00000400u /* the caller provides the decoded frame buffers */
+#define ZELK_OPEN_FRAME_RATE 0x00001000u       /* frame rate override is given (ZelkSetFrameRate) */
+#define ZELK_OPEN_PRELOAD 0x00002000u          /* read the whole movie into memory at the open */
+#define ZELK_OPEN_TRACKS 0x00004000u           /* track request is given (ZelkSetSoundTracks) */
+#define ZELK_OPEN_NO_LUMA_LENGTH 0x00008000u   /* added for versions 'f', 'g', 'h' */
+#define ZELK_OPEN_SWAPPED_CHROMA 0x00010000u   /* added for versions 'f', 'g' */
+#define ZELK_OPEN_GREY 0x00020000u             /* skip chroma */
+#define ZELK_OPEN_NEVER_SKIP 0x00080000u       /* never skip a conversion for lateness */
+#define ZELK_OPEN_ALPHA 0x00100000u    /* decode the alpha plane (kept only if the file has it) */
+#define ZELK_OPEN_NO_FILL 0x00200000u  /* do not fill the IO buffer during the open */
+#define ZELK_OPEN_SIMULATE 0x00400000u /* simulateRate is given (ZelkSetSimulate) */
+#define ZELK_OPEN_FILE_HANDLE 0x00800000u      /* name is the caller's open file descriptor */
+#define ZELK_OPEN_IO_BUFFER_SIZE 0x01000000u   /* ioBufferSize is given (ZelkSetIoBufferSize) */
+#define ZELK_OPEN_IO_PROVIDER 0x02000000u      /* providerOpen is given (ZelkSetIoProvider) */
+#define ZELK_OPEN_FROM_MEMORY 0x04000000u      /* name points at a complete movie in memory */
+#define ZELK_OPEN_NO_BACKGROUND_IO 0x08000000u /* no background IO thread for this movie */
+#define ZELK_OPEN_SCALE_MASK 0x70000000u       /* scaling mode override, bits 28 to 30 */
+#define ZELK_OPEN_SCALE_SHIFT 28
+
+/* The leading fields of an open movie, which callers read directly. The library's record continues
+   after them. */
+typedef struct ZelkMovieHead {
+  uint32_t width;  /* displayed width (doubled when the scaling mode doubles it) */
+  uint32_t height; /* displayed height */
+  uint32_t frameCount;
+  uint32_t frameNum;     /* current frame, from 1 */
+  uint32_t prevFrameNum; /* the frame number before the last frame change */
+  uint32_t frameRate;    /* frame rate in use: frameRate / frameRateDiv frames per second */
+  uint32_t frameRateDiv;
+  uint32_t readError; /* 1 once the IO provider reported a read error */
+  uint32_t openFlags; /* ZELK_OPEN_* bits in use, including those the open added */
+} ZelkMovieHead;
+
+typedef ZelkMovieHead* HZELK;
+
+/* The IO provider: a record of reader operations that a provider open fills, the handle's
+   callbacks, and counters shared by both sides. A caller installs its own provider with
+   ZELK_OPEN_IO_PROVIDER and ZelkSetIoProvider. */
+typedef struct IoProvider IoProvider;
+
+#define ZELK_IO_CONTINUE 0xFFFFFFFFu /* ReadHeader offset: go on where the last read stopped */
+#define ZELK_IO_SUSPEND 0x00000001u  /* BackgroundControl request bits */
+#define ZELK_IO_RESUME 0x00000002u
+#define ZELK_IO_AT_ONCE 0x80000000u
+#define ZELK_IO_PROVIDER_AREA_SIZE 512
+
+struct IoProvider {
+  /* Filled by the provider's open. */
+  uint32_t (*ReadHeader)(IoProvider* io, uint32_t offset, void* dest, uint32_t size);
+  uint32_t (*ReadFrame)(IoProvider* io, uint32_t frameNum, uint32_t offset, void* dest,
+                        uint32_t size);
+  uint32_t (*GetBufferSize)(IoProvider* io, uint32_t wanted);
+  void (*SetInfo)(IoProvider* io, void* buffer, uint32_t size, uint32_t movieLength,
+                  uint32_t simulateRate);
+  int32_t (*Idle)(IoProvider* io); /* bytes read; 0 = nothing to do; -1 = IO lock busy */
+  void (*Close)(IoProvider* io);
+  uint32_t (*BackgroundControl)(IoProvider* io, uint32_t request); /* returns suspended */
+  /* Filled by the handle. */
+  HZELK owner; /* the movie holding this record; null during the provider's open */
+  void (*LockIo)(IoProvider* io);
+  int (*TryLockIo)(IoProvider* io);
+  void (*UnlockIo)(IoProvider* io);
+  void (*YieldIo)(IoProvider* io);
+  void (*Throttle)(IoProvider* io, uint32_t bytes, uint32_t startMs);
+  uint32_t (*Milliseconds)(void);
+  void (*ReadNotify)(void* dest, uint32_t bytes); /* optional; the handle leaves it empty */
+  uint32_t (*AtomicAdd)(uint32_t* counter, int32_t delta); /* returns the previous value */
+  /* Counters. */
+  uint32_t readError;
+  uint32_t reading;
+  uint32_t bytesRead;
+  uint32_t foregroundBusy;
+  uint32_t readMs;
+  uint32_t frameReadMs;
+  uint32_t idleReadMs;
+  uint32_t busyReadMs;
+  uint32_t bufferSize;
+  uint32_t bufferHighWater;
+  uint32_t bufferUsable;
+  uint32_t bufferUsed;
+  uint32_t suspended;
+  /* The provider's own fields. */
+  ZELK_ALIGN16 unsigned char providerArea[ZELK_IO_PROVIDER_AREA_SIZE];
+};
+
+/* Provider open: fills the seven operations; 1 on success, 0 on failure (it may set its own
+   last-error text first). */
+typedef int (*ZelkIoProviderOpen)(IoProvider* io, const void* name, uint32_t openFlags);
+
+/* Sound back ends. A system function (installer) takes one pointer-sized argument and returns
+   the per-track open function, or null when the back end cannot work here. */
+typedef struct AudioTrack AudioTrack;
+typedef int (*ZelkSoundOpen)(AudioTrack* track, uint32_t deviceRate, uint32_t bits,
+                             uint32_t channels, uint32_t openFlags, HZELK movie);
+typedef ZelkSoundOpen (*ZelkSoundSystem)(void* param);
+
+/* Opening and closing. name is a file name, or with ZELK_OPEN_FILE_HANDLE a file descriptor
+   cast to a pointer, or with ZELK_OPEN_FROM_MEMORY a movie in memory, or with
+   ZELK_OPEN_IO_PROVIDER whatever the caller's provider expects. Null on failure; see
+   ZelkGetError. */
+HZELK ZelkOpenMovie(const void* name, uint32_t flags);
+void ZelkCloseMovie(HZELK movie);
+
+/* Pending options, consumed by the next ZelkOpenMovie when it is given the matching flag. */
+void ZelkSetFileOffset(uint64_t offset);
+void ZelkSetFrameRate(uint32_t rate, uint32_t rateDiv);
+void ZelkSetIoBufferSize(uint32_t bytes);
+void ZelkSetSimulate(uint32_t bytesPerSecond);
+void ZelkSetSoundTracks(uint32_t count, const uint32_t* ids); /* at most 32 ids */
+void ZelkSetIoProvider(ZelkIoProviderOpen providerOpen);
+
+/* Chooses the sound back end; 1 when a per-track open function is installed afterwards. */
+int ZelkSetSoundSystem(ZelkSoundSystem systemOpen, void* param);
 
 /* Last-error text of the library: at most 255 characters. */
 const char* ZelkGetError(void);

@@ -27,6 +27,8 @@ inline constexpr char kMsgNotZelk[] = "Not a Zelk file.";
 inline constexpr char kMsgNoFrames[] = "The file doesn't contain any compressed frames yet.";
 inline constexpr char kMsgCorruptHeader[] = "The file has a corrupt header.";
 inline constexpr char kMsgBadFrameSizes[] = "This file has bad frame size data.";
+inline constexpr char kMsgOpenError[] = "Error opening file.";
+inline constexpr char kMsgHeaderReadError[] = "Error reading Zelk header.";
 
 inline uint32_t LoadLe32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -51,7 +53,9 @@ FileHeader ParseFileHeader(const uint8_t bytes[kHeaderSize]);
 // Null when the header passes, else the message of the first failing test.
 const char* ValidateFileHeader(const FileHeader& header, bool readError);
 
-inline char Version(const FileHeader& h) { return static_cast<char>(h.magic[3]); }
+inline char Version(const FileHeader& h) {
+  return static_cast<char>(h.magic[3]);
+}
 
 // Bytes of the track table plus the frame index (indexCount + 1 entries) after the header.
 inline uint64_t TableBytes(const FileHeader& h) {
@@ -67,7 +71,10 @@ struct IndexSummary {
   bool allKeyFrames;
 };
 
-// index: frameCount + 1 little-endian entries. False when the entries do not strictly increase.
+// index: frameCount + 1 little-endian entries. False when the entries do not strictly increase
+// (raw words, key bits included). The peak is the largest span of wholeFps frames, the first
+// one that reaches it; a movie of at most wholeFps frames gets its bytes scaled to wholeFps
+// frames instead, saturating at 2^32 - 1.
 bool ScanFrameIndex(const uint8_t* index, uint32_t frameCount, uint32_t wholeFps,
                     IndexSummary* out);
 
@@ -78,5 +85,76 @@ inline uint32_t TrackVariant(uint32_t format) {
 inline bool TrackPlayable(uint32_t format) {
   return (format & (kTrackVariant0 | kTrackVariant1)) != 0;
 }
+inline uint32_t TrackRate(uint32_t format) {
+  return format & kTrackRateMask;
+}
+inline uint32_t TrackChannels(uint32_t format) {
+  return format & kTrackStereo ? 2u : 1u;
+}
+inline uint32_t TrackBits(uint32_t format) {
+  return format & kTrack16Bit ? 16u : 8u;
+}
+
+// Scaling modes of the flag word (bits 28 to 30) and how each enlarges the displayed picture.
+struct ScaleMode {
+  uint8_t widthFactor;
+  uint8_t heightFactor;
+  bool interlaced;
+};
+inline constexpr ScaleMode kScaleModes[8] = {
+    {1, 1, false}, {1, 2, false}, {1, 2, true}, {2, 1, false},
+    {2, 2, false}, {2, 2, true},  {1, 1, true}, {1, 1, false},
+};
+inline uint32_t ScaleModeOf(uint32_t flags) {
+  return (flags & kMovieScaleMask) >> kMovieScaleShift;
+}
+
+// The track columns and the frame index where they lie, right after the header.
+struct MovieTables {
+  const uint8_t* bufferHints;  // column A
+  const uint8_t* formats;      // column B
+  const uint8_t* ids;          // column C
+  const uint8_t* index;        // indexCount + 1 entries
+};
+
+// afterHeader: the TableBytes(header) bytes that follow the header.
+MovieTables LocateTables(const FileHeader& header, const uint8_t* afterHeader);
+
+inline uint32_t TableWord(const uint8_t* column, uint32_t i) {
+  return LoadLe32(column + 4 * i);
+}
+
+// One frame's packet as the index gives it. Only meaningful for a scanned index, whose entries
+// increase, so that the size cannot wrap.
+struct FrameSpan {
+  uint32_t offset;  // from the first header byte, even
+  uint32_t size;
+  bool key;
+};
+inline uint32_t FrameOffset(const uint8_t* index, uint32_t i) {
+  return TableWord(index, i) & ~1u;
+}
+// i < frameCount: reads entries i and i + 1.
+inline FrameSpan FrameAt(const uint8_t* index, uint32_t i) {
+  const uint32_t offset = FrameOffset(index, i);
+  return {offset, FrameOffset(index, i + 1) - offset, (TableWord(index, i) & 1) != 0};
+}
+
+// The open's validation in two steps, for callers that read the file piecewise: first the
+// header bytes, then the tables. `available` is how many bytes the read delivered; fewer than
+// asked for is a read error. Each returns null or the open's message.
+const char* CheckHeaderBytes(const uint8_t* bytes, size_t available, FileHeader* header);
+const char* CheckTableBytes(const FileHeader& header, const uint8_t* tables, size_t available,
+                            MovieTables* located, IndexSummary* summary);
+
+// A whole movie image in memory, validated as the open validates it.
+struct MovieImage {
+  FileHeader header;
+  MovieTables tables;
+  IndexSummary summary;
+  const uint8_t* data;
+  size_t size;
+};
+const char* ReadMovieImage(const uint8_t* data, size_t size, MovieImage* image);
 
 }  // namespace zelk

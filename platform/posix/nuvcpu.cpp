@@ -1,0 +1,72 @@
+// Processor features from the identification instruction, and the placement order from Linux's
+// processor topology in sysfs (or, without sysfs, from the instruction's hyper-threading flag).
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include "platform/nuvcpu.h"
+#include "platform/nuvcpuid.h"
+#include "platform/nuvtopologyorder.h"
+#include "platform/posix/nuvlinuxtopology.h"
+#include "platform/posix/nuvspin.h"
+
+namespace {
+
+uint32_t ReadFeatures() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+  const uint32_t leaf1Edx = edx;
+  const uint32_t maxExtended = __get_cpuid_max(kCpuidExtendedBase, nullptr);
+  uint32_t extendedEdx = 0;
+  if (maxExtended > kCpuidExtendedBase &&
+      __get_cpuid(kCpuidExtendedBase + 1, &eax, &ebx, &ecx, &edx)) {
+    extendedEdx = edx;
+  }
+  return NuvCpuFeaturesFromCpuid(leaf1Edx, maxExtended, extendedEdx);
+#else
+  return 0;
+#endif
+}
+
+// Without sysfs: whether the identification instruction reports hyper-threading.
+bool HyperThreadingFlag() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned eax, ebx, ecx, edx;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & kCpuidHyperThreading);
+#else
+  return false;
+#endif
+}
+
+NuvTopology ReadTopology() {
+  NuvTopologyFacts facts{};
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  facts.processorCount = online <= 0                  ? 1
+                         : online > kNuvMaxProcessors ? kNuvMaxProcessors
+                                                      : static_cast<uint32_t>(online);
+  NuvReadLinuxTopology("/sys/devices/system/cpu", &facts);
+  if (facts.coreCount == 0 && facts.packageCount == 0) facts.hyperThreading = HyperThreadingFlag();
+  NuvTopology topology;
+  NuvTopologyOrder(facts, &topology);
+  return topology;
+}
+
+}  // namespace
+
+uint32_t NuvCpuFeatures() {
+  static const uint32_t features = ReadFeatures();  // the instruction traps to a hypervisor
+  return features;
+}
+
+const NuvTopology* NuvProcessorTopology() {
+  static const NuvTopology topology = ReadTopology();
+  return &topology;
+}
+
+int32_t NuvSpinCount() {
+  static const int32_t spins = NuvProcessorTopology()->processorCount == 1 ? 1 : 500;
+  return spins;
+}

@@ -1,0 +1,110 @@
+#include "sdk/encode/containerwriter.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "sdk/decode/zelkformat.h"
+
+namespace zelk::enc {
+namespace {
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
+  out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Section length words count themselves.
+void PutSection(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+  if (bytes.size() > 0xFFFFFFFFu - 4) throw std::length_error("video section too large");
+  PutLe32(out, uint32_t(bytes.size() + 4));
+  Append(out, bytes);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildVideoPart(const std::vector<uint8_t>& alpha,
+                                    const std::vector<uint8_t>& luma,
+                                    const std::vector<uint8_t>& chroma, bool withAlpha,
+                                    char version) {
+  std::vector<uint8_t> out;
+  out.reserve(alpha.size() + luma.size() + chroma.size() + 8);
+  if (withAlpha) PutSection(out, alpha);
+  if (version == 'i') {
+    PutSection(out, luma);
+  } else {
+    Append(out, luma);
+  }
+  Append(out, chroma);
+  return out;
+}
+
+ContainerWriter::ContainerWriter(MovieSpec spec) : spec_(std::move(spec)) {}
+
+void ContainerWriter::AddFrame(const FrameSpec& frame) {
+  if (frame.audio.size() > spec_.tracks.size()) {
+    throw std::invalid_argument("frame has more audio parts than the movie has tracks");
+  }
+  const size_t start = packets_.size();
+  for (size_t track = 0; track < spec_.tracks.size(); ++track) {
+    static const std::vector<uint8_t> kNoSound;
+    const std::vector<uint8_t>& part = track < frame.audio.size() ? frame.audio[track] : kNoSound;
+    if (part.size() > 0xFFFFFFFFu) throw std::length_error("audio part too large");
+    PutLe32(packets_, uint32_t(part.size()));
+    Append(packets_, part);
+  }
+  Append(packets_, frame.video);
+  // Index entries keep the key bit in bit 0, so every packet must start at an even offset: an
+  // odd packet gets one padding byte at its end (past the chroma data, where decoding stops).
+  if ((packets_.size() - start) & 1) packets_.push_back(0);
+  const uint64_t size = packets_.size() - start;
+  if (size > 0xFFFFFFFFu) throw std::length_error("frame packet too large");
+  largestPacket_ = std::max(largestPacket_, uint32_t(size));
+  packetEnds_.push_back(packets_.size());
+  keys_.push_back(frame.key);
+}
+
+std::vector<uint8_t> ContainerWriter::Finish() const {
+  const uint32_t frames = frameCount();
+  const uint32_t indexCount = spec_.indexCount ? spec_.indexCount : frames;
+  if (indexCount < frames) throw std::length_error("fewer index slots than frames");
+  const uint64_t tracks = spec_.tracks.size();
+  const uint64_t first = kHeaderSize + 12 * tracks + 4 * (uint64_t(indexCount) + 1);
+  const uint64_t total = first + packets_.size();
+  // The end of the last frame is an index entry too, so it must fit in 32 bits.
+  if (total > 0xFFFFFFFEu) throw std::length_error("movie past 32-bit offsets");
+
+  std::vector<uint8_t> out;
+  out.reserve(total);
+  for (uint8_t c : {uint8_t('Z'), uint8_t('L'), uint8_t('K'), uint8_t(spec_.version)}) {
+    out.push_back(c);
+  }
+  for (uint32_t v :
+       {uint32_t(total - 8), frames, largestPacket_, indexCount, spec_.width, spec_.height,
+        spec_.frameRate, spec_.frameRateDiv, spec_.flags, uint32_t(tracks)}) {
+    PutLe32(out, v);
+  }
+  for (const TrackSpec& t : spec_.tracks) PutLe32(out, t.bufferHint);
+  for (const TrackSpec& t : spec_.tracks) PutLe32(out, t.format);
+  for (const TrackSpec& t : spec_.tracks) PutLe32(out, t.id);
+  uint64_t offset = first;
+  for (uint32_t i = 0; i < frames; ++i) {
+    PutLe32(out, uint32_t(offset) | (keys_[i] ? 1u : 0u));
+    offset = first + packetEnds_[i];
+  }
+  // The end entry and the reserved slots after it all point at the movie end.
+  for (uint32_t i = frames; i <= indexCount; ++i) PutLe32(out, uint32_t(total));
+  Append(out, packets_);
+  return out;
+}
+
+std::vector<uint8_t> WriteMovie(const MovieSpec& spec, const std::vector<FrameSpec>& frames) {
+  ContainerWriter writer(spec);
+  for (const FrameSpec& frame : frames) writer.AddFrame(frame);
+  return writer.Finish();
+}
+
+}  // namespace zelk::enc

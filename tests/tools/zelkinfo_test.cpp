@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdk/decode/zelkformat.h"
+#include "sdk/encode/containerwriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exitCode;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(Tool("zelkinfo")) || !fs::exists(Tool("zelkenc"))) {
+      GTEST_SKIP() << "tools not built";
+    }
+    // Random, so that builds testing at the same time do not share a folder.
+    dir_ = fs::temp_directory_path() /
+           ("zelkinfo_test_" + std::to_string(std::random_device()()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  static fs::path Tool(const char* name) { return fs::path(ZELK_TOOLS_DIR) / name / name; }
+
+  ToolRun Exec(const char* tool, const std::string& args) {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const std::string command =
+        Tool(tool).string() + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    // The shell's status word: the exit code sits in its second byte.
+    return {status >> 8 & 0xFF, ReadText(out), ReadText(err)};
+  }
+
+  std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+std::vector<uint8_t> SmallMovie() {
+  zelk::enc::MovieSpec spec;
+  spec.width = 32;
+  spec.height = 16;
+  spec.flags = zelk::kMovieGrey | 3u << zelk::kMovieScaleShift;
+  spec.tracks = {{4096, 11025 | zelk::kTrackVariant1 | zelk::kTrackStereo, 5}};
+  std::vector<zelk::enc::FrameSpec> frames(30);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    frames[i].key = i % 10 == 0;
+    frames[i].audio = {std::vector<uint8_t>(i % 3 * 6)};
+    frames[i].video = zelk::enc::BuildVideoPart({}, std::vector<uint8_t>(20 + i), {}, false, 'i');
+  }
+  return zelk::enc::WriteMovie(spec, frames);
+}
+
+void PutWord(std::vector<uint8_t>& movie, size_t at, uint32_t v) {
+  for (int b = 0; b < 4; ++b) movie[at + b] = uint8_t(v >> (8 * b));
+}
+
+TEST_F(ToolTest, DescribesTheExampleMovie) {
+  const std::string movie = (dir_ / "example.zlk").string();
+  ASSERT_EQ(Exec("zelkenc", "--example " + movie).exitCode, 0);
+  const ToolRun text = Exec("zelkinfo", movie);
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_NE(text.out.find("160 x 120"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("22050 Hz"), std::string::npos) << text.out;
+  const ToolRun json = Exec("zelkinfo", movie + " --json");
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_NE(json.out.find("\"frameCount\":50,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"problems\":[]"), std::string::npos) << json.out;
+}
+
+TEST_F(ToolTest, ListsFramesWithTheirAudioSizes) {
+  const ToolRun run = Exec("zelkinfo", Write("small.zlk", SmallMovie()) + " --frames --json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"displayedWidth\":64,\"displayedHeight\":16"), std::string::npos);
+  EXPECT_NE(run.out.find("\"grey\":true"), std::string::npos);
+  EXPECT_NE(run.out.find("\"id\":5,\"rate\":11025,\"channels\":2,\"bits\":8,\"playable\":true,"
+                         "\"variant\":1,\"bufferHint\":4096"),
+            std::string::npos)
+      << run.out;
+  // Frame 3: audio 12 bytes, video 4 + 22 luma bytes, key bit clear.
+  EXPECT_NE(run.out.find("{\"frame\":3,\"offset\":"), std::string::npos);
+  EXPECT_NE(run.out.find("\"key\":false,\"inFile\":true,\"audio\":[12],\"video\":26}"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(ToolTest, DamagedFilesGiveTheLibrarysMessageAndExit1) {
+  const std::vector<uint8_t> good = SmallMovie();
+  const size_t index = zelk::kHeaderSize + 12;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* message;
+  } const cases[] = {
+      {"empty file", [](std::vector<uint8_t>& m) { m.clear(); }, zelk::kMsgNotZelk},
+      {"wrong magic", [](std::vector<uint8_t>& m) { m[3] = 'z'; }, zelk::kMsgNotZelk},
+      {"no frames", [](std::vector<uint8_t>& m) { PutWord(m, 8, 0); }, zelk::kMsgNoFrames},
+      {"257 tracks", [](std::vector<uint8_t>& m) { PutWord(m, 40, 257); }, zelk::kMsgCorruptHeader},
+      {"index cut short", [](std::vector<uint8_t>& m) { m.resize(index + 8); },
+       zelk::kMsgHeaderReadError},
+      {"frames out of order", [&](std::vector<uint8_t>& m) { PutWord(m, index + 8, 0); },
+       zelk::kMsgBadFrameSizes},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> movie = good;
+    c.damage(movie);
+    const ToolRun run = Exec("zelkinfo", Write("damaged.zlk", movie));
+    EXPECT_EQ(run.exitCode, 1) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+  EXPECT_NE(Exec("zelkinfo", (dir_ / "missing.zlk").string()).err.find(zelk::kMsgOpenError),
+            std::string::npos);
+  EXPECT_EQ(Exec("zelkinfo", "").exitCode, 2);
+}
+
+TEST_F(ToolTest, TruncatedAndDamagedPacketsAreReportedNotRead) {
+  std::vector<uint8_t> movie = SmallMovie();
+  movie.resize(movie.size() - 30);
+  const ToolRun truncated = Exec("zelkinfo", Write("cut.zlk", movie) + " --frames");
+  EXPECT_EQ(truncated.exitCode, 1);
+  EXPECT_NE(truncated.out.find("past the end of the file"), std::string::npos);
+  EXPECT_NE(truncated.err.find("frame 30 (offset"), std::string::npos) << truncated.err;
+  EXPECT_NE(truncated.err.find("truncated"), std::string::npos) << truncated.err;
+
+  // Frame 1's audio length word points far past its packet.
+  movie = SmallMovie();
+  PutWord(movie, zelk::FrameAt(movie.data() + zelk::kHeaderSize + 12, 0).offset, 0x7FFFFFFF);
+  const ToolRun damaged = Exec("zelkinfo", Write("bad.zlk", movie) + " --frames");
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_NE(damaged.err.find("frame 1: audio runs past the packet end"), std::string::npos)
+      << damaged.err;
+}
+
+}  // namespace
