@@ -29,8 +29,10 @@ struct Frame {
   PlaneSet planes{};
 
   Frame()
-      : luma(size_t(kWidth) * kHeight), chromaV(size_t(kWidth / 2) * (kHeight / 2)),
-        chromaU(chromaV.size()), dest(size_t(kWidth) * 4 * kHeight),
+      : luma(size_t(kWidth) * kHeight),
+        chromaV(size_t(kWidth / 2) * (kHeight / 2)),
+        chromaU(chromaV.size()),
+        dest(size_t(kWidth) * 4 * kHeight),
         scattered(size_t(kBlockStride) * ((kHeight + 15) / 16) + 1, 0),
         clustered(scattered.size(), 0) {
     std::mt19937 rng(1);

@@ -16,7 +16,8 @@ struct Colour {
 // Converts a flat 16 x 2 picture to Xrgb32 and expects every pixel to be the colour.
 void ExpectFlatColours(const std::vector<Colour>& colours, uint32_t features, VectorForm form) {
   for (const Colour& c : colours) {
-    SCOPED_TRACE(::testing::Message() << "Y " << int(c.y) << " U " << int(c.u) << " V " << int(c.v));
+    SCOPED_TRACE(::testing::Message()
+                 << "Y " << int(c.y) << " U " << int(c.u) << " V " << int(c.v));
     Picture pic(16, 2);
     pic.Fill(c.y, c.u, c.v);
     Target t = MakeTarget(16, 2, Xrgb32);
@@ -31,8 +32,8 @@ void ExpectFlatColours(const std::vector<Colour>& colours, uint32_t features, Ve
 
 TEST(ConvertColours, VectorVariantGivesTheReferenceColoursInEveryForm) {
   const std::vector<Colour> colours = {
-      {16, 128, 128, 0, 1, 0},    {128, 128, 128, 130, 131, 129}, {235, 128, 128, 254, 255, 254},
-      {81, 90, 240, 255, 1, 0},   {145, 54, 34, 0, 255, 0},       {41, 240, 110, 0, 0, 255},
+      {16, 128, 128, 0, 1, 0},  {128, 128, 128, 130, 131, 129}, {235, 128, 128, 254, 255, 254},
+      {81, 90, 240, 255, 1, 0}, {145, 54, 34, 0, 255, 0},       {41, 240, 110, 0, 0, 255},
   };
   for (VectorForm form : AvailableForms()) {
     SCOPED_TRACE(int(form));
@@ -106,8 +107,8 @@ TEST(ConvertColours, AlphaBitsFollowTheAlphaPlane) {
     uint32_t mask, want;
   };
   const Case cases[] = {
-      {Argb1555, 255, 0x8000, 0x8000}, {Argb1555, 127, 0x8000, 0},
-      {Argb4444, 0x9F, 0xF000, 0x9000}, {Argb32, 0x5A, 0xFF000000u, 0x5A000000u},
+      {Argb1555, 255, 0x8000, 0x8000},          {Argb1555, 127, 0x8000, 0},
+      {Argb4444, 0x9F, 0xF000, 0x9000},         {Argb32, 0x5A, 0xFF000000u, 0x5A000000u},
       {Abgr32, 0xC3, 0xFF000000u, 0xC3000000u},
   };
   for (uint32_t features : {kWithMmx, kNoMmx}) {

@@ -17,7 +17,9 @@ struct Picture {
   std::vector<uint8_t> luma, chromaV, chromaU, alpha;
 
   Picture(uint32_t w, uint32_t h, bool withAlpha = false)
-      : width(w), height(h), lumaPitch((w + 7) & ~7u),
+      : width(w),
+        height(h),
+        lumaPitch((w + 7) & ~7u),
         chromaPitch((((((w + 1) >> 1) + 7) & ~7u) + 15) & ~15u),
         chromaRows((((h + 1) >> 1) + 7) & ~7u),
         luma(size_t(lumaPitch) * ((h + 7) & ~7u)),
@@ -116,7 +118,9 @@ inline std::vector<VectorForm> AvailableForms() {
   return forms;
 }
 
-inline uint32_t Mode(uint32_t mode) { return mode << ConvertScaleShift; }
+inline uint32_t Mode(uint32_t mode) {
+  return mode << ConvertScaleShift;
+}
 
 // Pixel x of destination line `line`, read little-endian with the format's size.
 inline uint32_t PixelAt(const Target& t, uint32_t format, uint32_t line, uint32_t x) {

@@ -124,8 +124,8 @@ TEST(ConvertChanged, MarkedBlocksEqualTheFullConversionAndNothingElseIsWritten) 
   for (uint32_t features : {kWithMmx, kNoMmx}) {
     for (uint32_t format = 0; format < 16; ++format) {
       for (uint32_t mode = 0; mode < 8; ++mode) {
-        SCOPED_TRACE(::testing::Message() << "format " << format << " mode " << mode
-                                          << " features " << features);
+        SCOPED_TRACE(::testing::Message()
+                     << "format " << format << " mode " << mode << " features " << features);
         const uint32_t flags = format | Mode(mode);
         Target full = MakeTarget(width, height, format);
         ConvertState s = FreshState(BestVectorForm());

@@ -18,7 +18,8 @@ std::vector<uint8_t> Line(const Target& t, uint32_t line, size_t bytes) {
 std::vector<uint8_t> Doubled(const std::vector<uint8_t>& line, uint32_t pixelBytes) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i < line.size(); i += pixelBytes) {
-    for (int k = 0; k < 2; ++k) out.insert(out.end(), line.begin() + i, line.begin() + i + pixelBytes);
+    for (int k = 0; k < 2; ++k)
+      out.insert(out.end(), line.begin() + i, line.begin() + i + pixelBytes);
   }
   return out;
 }
@@ -56,8 +57,8 @@ TEST(ConvertModes, EveryModeRearrangesTheUnscaledLines) {
         Picture field = EvenField(pic);
         const Target fieldPlain = convert(field, 0);
         for (uint32_t mode = 1; mode < 8; ++mode) {
-          SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width
-                                            << " mode " << mode << " features " << features);
+          SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width << " mode "
+                                            << mode << " features " << features);
           const Target t = convert(pic, mode);
           const bool wide = WidthDoubled(mode);
           for (uint32_t line = 0; line < 2 * h; ++line) {
@@ -131,8 +132,8 @@ TEST(ConvertModes, PackedYuvRowsFollowTheirSamplesInEveryWidth) {
       pic.Randomise(width);
       for (uint32_t format : {YUY2, UYVY}) {
         for (uint32_t mode : {0u, 3u}) {
-          SCOPED_TRACE(::testing::Message() << "width " << width << " format " << format
-                                            << " mode " << mode);
+          SCOPED_TRACE(::testing::Message()
+                       << "width " << width << " format " << format << " mode " << mode);
           Target t = MakeTarget(width, 3, format);
           ConvertState s = FreshState(BestVectorForm());
           Convert(s, pic, t, {.flags = format | Mode(mode), .features = features});
@@ -152,9 +153,7 @@ void ExpectPlanar(const Target& t, Picture& pic, uint32_t mode, bool bottomUp) {
   const uint32_t lines = LinesDoubled(mode) ? 2 : 1, copies = WidthDoubled(mode) ? 2 : 1;
   const size_t p = size_t(t.pitch), cp = p / 2;
   const uint8_t* low = t.bytes.data();
-  const auto lumaLine = [&](uint32_t l) {
-    return low + (bottomUp ? (t.lines - 1 - l) : l) * p;
-  };
+  const auto lumaLine = [&](uint32_t l) { return low + (bottomUp ? (t.lines - 1 - l) : l) * p; };
   const uint8_t* vBase = low + p * t.lines;
   const uint8_t* uBase = vBase + (t.lines / 2) * cp;
   const auto chromaLine = [&](const uint8_t* base, uint32_t l) {
@@ -187,8 +186,8 @@ TEST(ConvertModes, Yv12PlanesInEveryMode) {
   for (bool bottomUp : {false, true}) {
     for (uint32_t mode : {0u, 1u, 3u, 4u}) {
       for (uint32_t width : {4u, 23u}) {
-        SCOPED_TRACE(::testing::Message() << "mode " << mode << " width " << width << " bottom-up "
-                                          << bottomUp);
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << mode << " width " << width << " bottom-up " << bottomUp);
         Picture pic(width, 7);
         pic.Randomise(mode + width);
         Target t = MakeTarget(width, 7, YV12);
@@ -198,9 +197,16 @@ TEST(ConvertModes, Yv12PlanesInEveryMode) {
         std::vector<uint8_t> guarded(used + 64, 0xEE);
         ConvertState s = FreshState();
         const PlaneSet planes = pic.Planes();
-        ConvertFrameInput in{&planes, false, {width, 7}, guarded.data() + 32,
-                             bottomUp ? -t.pitch : t.pitch, t.lines, uint32_t(YV12) | Mode(mode),
-                             nullptr, 0, kWithMmx};
+        ConvertFrameInput in{&planes,
+                             false,
+                             {width, 7},
+                             guarded.data() + 32,
+                             bottomUp ? -t.pitch : t.pitch,
+                             t.lines,
+                             uint32_t(YV12) | Mode(mode),
+                             nullptr,
+                             0,
+                             kWithMmx};
         ConvertPicture(s, in, nullptr);
         for (size_t i = 0; i < 32; ++i) {
           ASSERT_EQ(guarded[i], 0xEE);

@@ -19,8 +19,8 @@ TEST(VectorForms, WholeConversionsMatchThePortableForm) {
     for (uint32_t format = 0; format < 16; ++format) {
       for (uint32_t mode = 0; mode < 8; ++mode) {
         for (uint32_t extra : extraFlags) {
-          SCOPED_TRACE(::testing::Message() << "width " << width << " format " << format
-                                            << " mode " << mode << " flags " << extra);
+          SCOPED_TRACE(::testing::Message() << "width " << width << " format " << format << " mode "
+                                            << mode << " flags " << extra);
           const Request r{.flags = format | Mode(mode) | extra};
           Target reference = MakeTarget(width, 5, format);
           ConvertState base = FreshState(VectorForm::kPortable);
@@ -99,8 +99,8 @@ TEST(VectorForms, KernelsFromOddAndEvenColumnsMatchThePortableForm) {
   for (uint32_t format : {Pal332, Xrgb32, Abgr32, Rgb24, Argb4444, Rgb565, YUY2, UYVY}) {
     for (uint32_t x : {0u, 1u, 3u, 5u, 8u, 13u}) {
       for (uint32_t count : {1u, 2u, 3u, 8u, 9u, 16u, 21u, 33u}) {
-        SCOPED_TRACE(::testing::Message() << "format " << format << " x " << x << " count "
-                                          << count);
+        SCOPED_TRACE(::testing::Message()
+                     << "format " << format << " x " << x << " count " << count);
         const KernelRun ref = RunKernel(VectorForm::kPortable, format, pic, x, count);
         const uint32_t done = count - ref.left;
         // The kernel stops only at a chroma pair boundary (or after a lone last pixel).

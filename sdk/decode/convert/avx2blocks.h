@@ -66,8 +66,8 @@ struct Avx2Blocks {
 
   // Half 0 or 1 of a step: y, alpha as loaded; rc, gc, bc the biased chroma terms per sample.
   template <int kHalf, bool kAlpha, bool kBlueLow>
-  ZELK_AVX2 static void WideHalf(const WideTerms& k, __m256i y, __m256i al, __m256i rc,
-                                 __m256i gc, __m256i bc, __m256i& q0, __m256i& q1) {
+  ZELK_AVX2 static void WideHalf(const WideTerms& k, __m256i y, __m256i al, __m256i rc, __m256i gc,
+                                 __m256i bc, __m256i& q0, __m256i& q1) {
     using namespace avx2;
     const __m256i y1 = _mm256_mulhi_epi16(_mm256_slli_epi16(HalfBytes<kHalf>(y), 6), k.luma);
     const __m256i r = Finish(y1, HalfPairs<kHalf>(rc), k.offset);
@@ -171,12 +171,14 @@ struct Avx2Blocks {
         const __m256i c13 = _mm256_packus_epi16(g, al);
         const __m256i lo = _mm256_unpacklo_epi8(c02, c13), hi = _mm256_unpackhi_epi8(c02, c13);
         const __m256i q0 = _mm256_unpacklo_epi16(lo, hi), q1 = _mm256_unpackhi_epi16(lo, hi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.dest), _mm256_permute2x128_si256(q0, q1, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.dest),
+                            _mm256_permute2x128_si256(q0, q1, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.dest + 32),
                             _mm256_permute2x128_si256(q0, q1, 0x31));
       } else {
-        __m256i px = _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi16(r, rp), _mm256_sll_epi16(g, gp)),
-                                     _mm256_sll_epi16(bl, bp));
+        __m256i px =
+            _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi16(r, rp), _mm256_sll_epi16(g, gp)),
+                            _mm256_sll_epi16(bl, bp));
         if constexpr (kAlpha) px = _mm256_or_si256(px, _mm256_sll_epi16(al, ap));
         if constexpr (sizeof(Pixel) == 2) {
           _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.dest), px);
@@ -203,7 +205,9 @@ struct Avx2Blocks {
 };
 
 // Whether this processor runs the AVX2 blocks.
-inline bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2"); }
+inline bool ProcessorHasAvx2() {
+  return __builtin_cpu_supports("avx2");
+}
 
 }  // namespace zelk
 #endif

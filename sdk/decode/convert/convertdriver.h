@@ -15,8 +15,8 @@ struct ConvertJob {
   uint32_t width;
   uint32_t height;
   uint32_t flags;
-  uint8_t* dest;       // the picture's top line
-  int32_t destPitch;   // negative for a bottom-up buffer
+  uint8_t* dest;      // the picture's top line
+  int32_t destPitch;  // negative for a bottom-up buffer
   uint32_t destHeight;
   uint8_t* bufferLow;  // the lowest address of the caller's buffer
 };

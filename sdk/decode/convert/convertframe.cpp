@@ -22,8 +22,8 @@ int32_t ConvertPicture(ConvertState& s, const ConvertFrameInput& in, const Conve
   s.features = in.features;
   SelectKernel(s, flags, in.hasAlpha);
 
-  ConvertJob job{in.planes, in.source.width, in.source.height, flags, in.dest, in.destPitch,
-                 in.destHeight, in.dest};
+  ConvertJob job{in.planes, in.source.width, in.source.height, flags,
+                 in.dest,   in.destPitch,    in.destHeight,    in.dest};
   if (in.destPitch < 0 && in.destHeight) {
     job.dest -= ptrdiff_t(in.destHeight - 1) * in.destPitch;
   }

@@ -40,21 +40,24 @@ struct ConvertFrameInput {
   uint8_t* dest;           // lowest address of the caller's buffer when destPitch < 0
   int32_t destPitch;
   uint32_t destHeight;
-  uint32_t flags;              // caller's flags with the movie's ConvertMovieFlagsMask bits
-  const uint8_t* changeMap;    // blocks to convert, or null for all
+  uint32_t flags;            // caller's flags with the movie's ConvertMovieFlagsMask bits
+  const uint8_t* changeMap;  // blocks to convert, or null for all
   uint32_t blockStride;
-  uint32_t features;           // processor feature word (bit 31 set once known)
+  uint32_t features;  // processor feature word (bit 31 set once known)
 };
 
 // The conversion proper for a caller that already serialises conversions on s. Returns 1 when
 // the gate found the frame late, else 0.
 int32_t ConvertPicture(ConvertState& s, const ConvertFrameInput& in, const ConvertGate* gate);
 
-// The same under the process-wide "Zelk global blit mutex" with the process-wide kernel state.
+// The same under the "Zelk global blit mutex" (blitLock) with the process-wide kernel state.
 int32_t ConvertPictureLocked(NuvLock* blitLock, const ConvertFrameInput& in,
                              const ConvertGate* gate);
 
 // The state that all conversions of the process share.
 ConvertState& ProcessConvertState();
+
+// The processor feature word for ConvertFrameInput: read once, bit 31 marking it as known.
+uint32_t ConvertCpuFeatures();
 
 }  // namespace zelk

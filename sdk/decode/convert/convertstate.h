@@ -56,10 +56,10 @@ struct ScalarTables {
   bool mapsBuilt;
   uint8_t lumaMap[256];
   int8_t chromaMap[256];
-  uint32_t maxShift;   // M: the largest scalar reduction shift of the RGB format
-  uint32_t place[3];   // R, G, B: position - shift + M
-  uint32_t clamp[kClampSize];     // clamp(k) >> M
-  uint8_t cube[3][kClampSize];    // colour-cube byte tables, R, G, B
+  uint32_t maxShift;            // M: the largest scalar reduction shift of the RGB format
+  uint32_t place[3];            // R, G, B: position - shift + M
+  uint32_t clamp[kClampSize];   // clamp(k) >> M
+  uint8_t cube[3][kClampSize];  // colour-cube byte tables, R, G, B
 };
 
 // How the vector variant computes its blocks: all forms give the same bytes.
@@ -112,8 +112,14 @@ struct ConvertCursor {
 inline uint32_t ScalingModeOf(uint32_t flags) {
   return (flags & ConvertScaleMask) >> ConvertScaleShift;
 }
-inline bool WidthDoubled(uint32_t mode) { return mode >= 3 && mode <= 5; }
-inline bool LinesDoubled(uint32_t mode) { return mode == 1 || mode == 4; }
-inline bool LinesInterlaced(uint32_t mode) { return mode == 2 || mode == 5; }
+inline bool WidthDoubled(uint32_t mode) {
+  return mode >= 3 && mode <= 5;
+}
+inline bool LinesDoubled(uint32_t mode) {
+  return mode == 1 || mode == 4;
+}
+inline bool LinesInterlaced(uint32_t mode) {
+  return mode == 2 || mode == 5;
+}
 
 }  // namespace zelk

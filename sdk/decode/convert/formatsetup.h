@@ -6,13 +6,13 @@
 
 namespace zelk {
 
-inline constexpr uint32_t kFeatureMmx = 1;          // processor feature bit of the vector variant
+inline constexpr uint32_t kFeatureMmx = 1;  // processor feature bit of the vector variant
 inline constexpr uint32_t kFeaturesKnown = 0x80000000u;
 
 struct FormatSetup {
-  uint32_t needs;      // processor feature bits
-  uint32_t formats;    // one bit per PixelFormat served
-  bool needsAlpha;     // only for frames with an alpha plane
+  uint32_t needs;    // processor feature bits
+  uint32_t formats;  // one bit per PixelFormat served
+  bool needsAlpha;   // only for frames with an alpha plane
   void (*install)(ConvertState& s, uint32_t format, bool withAlpha);
 };
 

@@ -43,7 +43,9 @@ uint32_t Planar(ConvertCursor* c, uint32_t count, uint32_t) {
 
 }  // namespace
 
-uint32_t PlanarCopy(ConvertCursor* c, uint32_t count, uint32_t x) { return Planar<1>(c, count, x); }
+uint32_t PlanarCopy(ConvertCursor* c, uint32_t count, uint32_t x) {
+  return Planar<1>(c, count, x);
+}
 uint32_t PlanarCopyDoubled(ConvertCursor* c, uint32_t count, uint32_t x) {
   return Planar<2>(c, count, x);
 }

@@ -23,8 +23,8 @@ uint32_t ScalarRgbKernel(ConvertCursor* c, uint32_t count, uint32_t x) {
     if constexpr (kAlpha) v |= (uint32_t(*p.alpha) << l.alphaPlace) & l.alphaMask;
     StorePixel(p.dest, Pixel(v));
   };
-  const uint32_t left =
-      ScalarGroups(count, x, [&](uint32_t col, uint32_t n) { LoneThenPairs<Pixel>(p, col, n, one); });
+  const uint32_t left = ScalarGroups(
+      count, x, [&](uint32_t col, uint32_t n) { LoneThenPairs<Pixel>(p, col, n, one); });
   p.StoreTo(c);
   return left;
 }
@@ -40,8 +40,8 @@ uint32_t ScalarCube(ConvertCursor* c, uint32_t count, uint32_t x) {
     };
     *p.dest = uint8_t(at(kRed, i.r) | at(kGreen, i.g) | at(kBlue, i.b));
   };
-  const uint32_t left =
-      ScalarGroups(count, x, [&](uint32_t col, uint32_t n) { LoneThenPairs<uint8_t>(p, col, n, one); });
+  const uint32_t left = ScalarGroups(
+      count, x, [&](uint32_t col, uint32_t n) { LoneThenPairs<uint8_t>(p, col, n, one); });
   p.StoreTo(c);
   return left;
 }
@@ -49,8 +49,8 @@ uint32_t ScalarCube(ConvertCursor* c, uint32_t count, uint32_t x) {
 template <bool kUyvy>
 uint32_t ScalarYuv(ConvertCursor* c, uint32_t count, uint32_t x) {
   RowPointers p(c);
-  const uint32_t left =
-      ScalarGroups(count, x, [&](uint32_t col, uint32_t n) { PackedYuvPixels<kUyvy>::Run(p, col, n); });
+  const uint32_t left = ScalarGroups(
+      count, x, [&](uint32_t col, uint32_t n) { PackedYuvPixels<kUyvy>::Run(p, col, n); });
   p.StoreTo(c);
   return left;
 }
@@ -64,8 +64,12 @@ RowKernel ScalarRgbKernelFor(uint32_t pixelBytes, bool withAlpha) {
   return withAlpha ? ScalarRgbKernel<uint16_t, true> : ScalarRgbKernel<uint16_t, false>;
 }
 
-RowKernel ScalarCubeKernel() { return ScalarCube; }
+RowKernel ScalarCubeKernel() {
+  return ScalarCube;
+}
 
-RowKernel ScalarYuvKernelFor(bool uyvy) { return uyvy ? ScalarYuv<true> : ScalarYuv<false>; }
+RowKernel ScalarYuvKernelFor(bool uyvy) {
+  return uyvy ? ScalarYuv<true> : ScalarYuv<false>;
+}
 
 }  // namespace zelk

@@ -15,8 +15,9 @@ void BuildClampTable(ScalarTables& t, const ChannelLayout& layout);
 void BuildCubeTables(ScalarTables& t, const ChannelLayout& layout);
 
 inline int ClampIndex(int k) {
-  return k < -kClampBase ? -kClampBase : k >= kClampSize - kClampBase ? kClampSize - kClampBase - 1
-                                                                      : k;
+  return k < -kClampBase                ? -kClampBase
+         : k >= kClampSize - kClampBase ? kClampSize - kClampBase - 1
+                                        : k;
 }
 
 // The three table indices of one pixel: red, green, blue.

@@ -65,7 +65,9 @@ inline Channels Pixels12(const RowPointers& p, const Constants& k) {
   return {finish(r, kRed), finish(g, kGreen), finish(bl, kBlue)};
 }
 
-inline __m128i Count(uint32_t n) { return _mm_cvtsi32_si128(int(n)); }
+inline __m128i Count(uint32_t n) {
+  return _mm_cvtsi32_si128(int(n));
+}
 
 }  // namespace sse2
 

@@ -28,8 +28,11 @@ uint32_t VectorRgbKernel(ConvertCursor* c, uint32_t count, uint32_t x) {
   RowPointers p(c);
   const ConvertState& s = *c->state;
   const uint32_t left = VectorGroups(
-      count, x, [&](uint32_t col, uint32_t n) { VectorRgbPixels<Pixel, kAlpha>::Run(p, s, col, n); },
-      [&](uint32_t col, uint32_t blocks) { Blocks::template Rgb<Pixel, kAlpha>(p, s, col, blocks); });
+      count, x,
+      [&](uint32_t col, uint32_t n) { VectorRgbPixels<Pixel, kAlpha>::Run(p, s, col, n); },
+      [&](uint32_t col, uint32_t blocks) {
+        Blocks::template Rgb<Pixel, kAlpha>(p, s, col, blocks);
+      });
   p.StoreTo(c);
   return left;
 }

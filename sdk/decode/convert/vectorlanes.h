@@ -12,8 +12,12 @@ inline constexpr int16_t kChromaFactor = 0x6810;
 inline constexpr uint16_t kRangeOffset = 0x7000;
 inline constexpr uint16_t kBias[3] = {0x61D0, 0x78A7, 0x5E8D};  // red, green, blue
 
-inline int16_t MulHigh(int16_t a, int16_t b) { return int16_t((int32_t(a) * b) >> 16); }
-inline int16_t AddWrap(int16_t a, int16_t b) { return int16_t(uint16_t(uint16_t(a) + uint16_t(b))); }
+inline int16_t MulHigh(int16_t a, int16_t b) {
+  return int16_t((int32_t(a) * b) >> 16);
+}
+inline int16_t AddWrap(int16_t a, int16_t b) {
+  return int16_t(uint16_t(uint16_t(a) + uint16_t(b)));
+}
 inline int16_t AddSaturate(int16_t a, int16_t b) {
   const int32_t s = int32_t(a) + b;
   return int16_t(s > 32767 ? 32767 : s < -32768 ? -32768 : s);
