@@ -2,11 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/convert/convertstate.h"
 
 namespace zelk {
 
-inline constexpr uint32_t kFeatureMmx = 1;  // processor feature bit of the vector variant
+inline constexpr uint32_t kFeatureMmx = NUV_CPU_MMX;  // the vector variant's processor feature
 inline constexpr uint32_t kFeaturesKnown = 0x80000000u;
 
 struct FormatSetup {
