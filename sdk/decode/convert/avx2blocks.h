@@ -108,16 +108,20 @@ struct Avx2Blocks {
       __m256i al = _mm256_setzero_si256();
       if constexpr (kAlpha) al = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.alpha));
       // Half 0 gives pixels 0-3 | 16-19 and 4-7 | 20-23, half 1 the same shifted by 8.
-      __m256i q[4];
-      WideHalf<0, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q[0], q[1]);
-      WideHalf<1, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q[2], q[3]);
-      for (int i = 0; i < 4; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.dest + 16 * i), _mm256_castsi256_si128(q[i]));
-      }
-      for (int i = 0; i < 4; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.dest + 64 + 16 * i),
-                         _mm256_extracti128_si256(q[i], 1));
-      }
+      __m256i q0, q1, q2, q3;
+      WideHalf<0, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q0, q1);
+      WideHalf<1, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q2, q3);
+      const auto put = [&](int at, __m128i px) ZELK_AVX2 {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.dest + at), px);
+      };
+      put(0, _mm256_castsi256_si128(q0));
+      put(16, _mm256_castsi256_si128(q1));
+      put(32, _mm256_castsi256_si128(q2));
+      put(48, _mm256_castsi256_si128(q3));
+      put(64, _mm256_extracti128_si256(q0, 1));
+      put(80, _mm256_extracti128_si256(q1, 1));
+      put(96, _mm256_extracti128_si256(q2, 1));
+      put(112, _mm256_extracti128_si256(q3, 1));
       p.dest += 128;
       p.luma += 32;
       p.alpha += 32;
