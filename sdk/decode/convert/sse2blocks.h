@@ -72,10 +72,87 @@ inline __m128i Count(uint32_t n) {
 }  // namespace sse2
 
 struct Sse2Blocks {
+  // 24/32-bit pixels, 16 per step, blue at bit 0 or 16, 8-bit channels (reduction shift 4) and
+  // 8-bit alpha. The channels end up in 16-bit lanes as bytes already (the unsigned saturation
+  // and the shift leave 0..255), so two ORs and two interleaves build the pixels; the chroma
+  // terms are computed once per sample and then spread over their pairs.
+  struct WideTerms {
+    __m128i luma, chroma, offset, biasR, biasG, biasB;
+  };
+
+  // Pixels 0-7 (half 0) or 8-15 (half 1) of a step: y, alpha as loaded; rc, gc, bc the biased
+  // chroma terms per sample.
+  template <int kHalf, bool kAlpha, bool kBlueLow>
+  static void WideHalf(const WideTerms& k, __m128i y, __m128i al, __m128i rc, __m128i gc,
+                       __m128i bc, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto bytes = [&](__m128i x) {
+      return kHalf ? _mm_unpackhi_epi8(x, zero) : _mm_unpacklo_epi8(x, zero);
+    };
+    const auto pairs = [](__m128i x) {
+      return kHalf ? _mm_unpackhi_epi16(x, x) : _mm_unpacklo_epi16(x, x);
+    };
+    const auto finish = [&](__m128i y1, __m128i chromaBias) {
+      return _mm_srli_epi16(_mm_subs_epu16(_mm_adds_epi16(y1, chromaBias), k.offset), 4);
+    };
+    const __m128i y1 = _mm_mulhi_epi16(_mm_slli_epi16(bytes(y), 6), k.luma);
+    const __m128i r = finish(y1, pairs(rc)), g = finish(y1, pairs(gc));
+    const __m128i bl = finish(y1, pairs(bc));
+    __m128i high = kBlueLow ? r : bl;
+    if constexpr (kAlpha) high = _mm_or_si128(high, _mm_slli_epi16(bytes(al), 8));
+    const __m128i low = _mm_or_si128(kBlueLow ? bl : r, _mm_slli_epi16(g, 8));
+    out += 32 * kHalf;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(low, high));
+  }
+
+  template <bool kAlpha, bool kBlueLow>
+  static void Wide16(RowPointers& row, const ConvertState& s, uint32_t steps) {
+    using namespace sse2;
+    const auto bias = [&](int c) { return _mm_set1_epi16(int16_t(s.dither.words[c][0][0])); };
+    const WideTerms k{_mm_set1_epi16(lanes::kLumaFactor),
+                      _mm_set1_epi16(lanes::kChromaFactor),
+                      _mm_set1_epi16(int16_t(lanes::kRangeOffset)),
+                      bias(kRed),
+                      bias(kGreen),
+                      bias(kBlue)};
+    RowPointers p = row;
+    for (; steps; --steps) {
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.luma));
+      const __m128i a = _mm_mulhi_epi16(_mm_slli_epi16(Eight(p.chromaV), 5), k.chroma);
+      const __m128i b = _mm_mulhi_epi16(_mm_slli_epi16(Eight(p.chromaU), 4), k.chroma);
+      // Per chroma sample the chroma term with the channel's bias: 2a + red bias, green bias -
+      // a - b, 5b + blue bias. The 24/32-bit formats do not dither, so the bias is the same for
+      // both pixels of a pair, and none of these sums leaves 16 bits; the saturating add of the
+      // luma term then gives exactly the lane arithmetic's (y1 + term) + bias.
+      const __m128i rc = _mm_add_epi16(_mm_add_epi16(a, a), k.biasR);
+      const __m128i gc = _mm_sub_epi16(_mm_sub_epi16(k.biasG, a), b);
+      const __m128i bc = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(b, 2), b), k.biasB);
+      __m128i al = _mm_setzero_si128();
+      if constexpr (kAlpha) al = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.alpha));
+      WideHalf<0, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, p.dest);
+      WideHalf<1, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, p.dest);
+      p.dest += 64;
+      p.luma += 16;
+      p.alpha += 16;
+      p.chromaV += 8;
+      p.chromaU += 8;
+    }
+    row = p;
+  }
+
   template <typename Pixel, bool kAlpha>
   static void Rgb(RowPointers& row, const ConvertState& s, uint32_t, uint32_t blocks) {
     // Locals: stores through dest could alias the caller's pointer record.
     RowPointers p = row;
+    if constexpr (sizeof(Pixel) == 4) {
+      if (s.layout.bluePos == 0) {
+        Wide16<kAlpha, true>(p, s, blocks / 2);
+      } else {
+        Wide16<kAlpha, false>(p, s, blocks / 2);
+      }
+      blocks &= 1;
+    }
     using namespace sse2;
     const ChannelLayout& l = s.layout;
     const Constants k(s.dither);
