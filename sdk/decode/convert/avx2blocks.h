@@ -132,9 +132,10 @@ struct Avx2Blocks {
   }
 
   template <typename Pixel, bool kAlpha>
-  ZELK_AVX2 static void Rgb(RowPointers& row, const ConvertState& s, uint32_t x, uint32_t blocks) {
-    // Locals: stores through dest could alias the caller's pointer record.
-    RowPointers p = row;
+  ZELK_AVX2 static void Rgb(const ConvertState& s, uint32_t x, uint8_t* dest, const uint8_t* luma,
+                            const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
+                            uint32_t blocks) {
+    RowPointers p(dest, luma, chromaV, chromaU, alpha);
     if constexpr (sizeof(Pixel) == 4) {
       if (s.layout.bluePos == 0) {
         Wide32<kAlpha, true>(p, s, blocks / 4);
@@ -197,14 +198,15 @@ struct Avx2Blocks {
       p.chromaV += 8;
       p.chromaU += 8;
     }
-    if (blocks & 1) Sse2Blocks::Rgb<Pixel, kAlpha>(p, s, x, 1);
-    row = p;
+    if (blocks & 1)
+      Sse2Blocks::Rgb<Pixel, kAlpha>(s, x, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha, 1);
   }
 
   // Rearranging bytes gains nothing from the wider registers.
   template <bool kUyvy>
-  static void Yuv(RowPointers& p, uint32_t x, uint32_t blocks) {
-    Sse2Blocks::Yuv<kUyvy>(p, x, blocks);
+  static void Yuv(uint32_t x, uint8_t* dest, const uint8_t* luma, const uint8_t* chromaV,
+                  const uint8_t* chromaU, const uint8_t* alpha, uint32_t blocks) {
+    Sse2Blocks::Yuv<kUyvy>(x, dest, luma, chromaV, chromaU, alpha, blocks);
   }
 };
 

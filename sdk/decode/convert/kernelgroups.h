@@ -1,6 +1,7 @@
 // How a row kernel call is cut into lone pixels, pairs and 8-pixel blocks, and the pointers it
 // moves while converting.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,6 +19,16 @@ struct RowPointers {
 
   explicit RowPointers(const ConvertCursor* c)
       : dest(c->dest), luma(c->luma), chromaV(c->chromaV), chromaU(c->chromaU), alpha(c->alpha) {}
+  RowPointers(uint8_t* d, const uint8_t* y, const uint8_t* v, const uint8_t* u, const uint8_t* a)
+      : dest(d), luma(y), chromaV(v), chromaU(u), alpha(a) {}
+  // After `pixels` (even) pixels of pixelBytes each.
+  void Advance(uint32_t pixels, uint32_t pixelBytes) {
+    dest += size_t(pixels) * pixelBytes;
+    luma += pixels;
+    alpha += pixels;
+    chromaV += pixels / 2;
+    chromaU += pixels / 2;
+  }
   void StoreTo(ConvertCursor* c) const {
     c->dest = dest;
     c->luma = luma;
@@ -76,7 +87,8 @@ inline uint32_t ScalarGroups(uint32_t count, uint32_t x, Small small) {
 }
 
 // Grouping of the vector kernels: reach a multiple of 8 columns, then whole blocks of 8; the
-// remainder goes back to the caller.
+// remainder goes back to the caller. The block routines get the pointers as arguments so that
+// they stay in registers, and the caller moves its own by the blocks' fixed amounts.
 template <class Small, class Blocks>
 inline uint32_t VectorGroups(uint32_t count, uint32_t x, Small small, Blocks blocks) {
   if (count < 8) return ScalarGroups(count, x, small);

@@ -142,9 +142,10 @@ struct Sse2Blocks {
   }
 
   template <typename Pixel, bool kAlpha>
-  static void Rgb(RowPointers& row, const ConvertState& s, uint32_t, uint32_t blocks) {
-    // Locals: stores through dest could alias the caller's pointer record.
-    RowPointers p = row;
+  static void Rgb(const ConvertState& s, uint32_t, uint8_t* dest, const uint8_t* luma,
+                  const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
+                  uint32_t blocks) {
+    RowPointers p(dest, luma, chromaV, chromaU, alpha);
     if constexpr (sizeof(Pixel) == 4) {
       if (s.layout.bluePos == 0) {
         Wide16<kAlpha, true>(p, s, blocks / 2);
@@ -192,12 +193,12 @@ struct Sse2Blocks {
       p.chromaV += 4;
       p.chromaU += 4;
     }
-    row = p;
   }
 
   template <bool kUyvy>
-  static void Yuv(RowPointers& row, uint32_t, uint32_t blocks) {
-    RowPointers p = row;
+  static void Yuv(uint32_t, uint8_t* dest, const uint8_t* luma, const uint8_t* chromaV,
+                  const uint8_t* chromaU, const uint8_t* alpha, uint32_t blocks) {
+    RowPointers p(dest, luma, chromaV, chromaU, alpha);
     using namespace sse2;
     for (uint32_t i = 0; i < blocks; ++i) {
       const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.luma));
@@ -210,7 +211,6 @@ struct Sse2Blocks {
       p.chromaV += 4;
       p.chromaU += 4;
     }
-    row = p;
   }
 };
 

@@ -14,11 +14,16 @@ namespace {
 // without them.
 struct PortableBlocks {
   template <typename Pixel, bool kAlpha>
-  static void Rgb(RowPointers& p, const ConvertState& s, uint32_t x, uint32_t blocks) {
+  static void Rgb(const ConvertState& s, uint32_t x, uint8_t* dest, const uint8_t* luma,
+                  const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
+                  uint32_t blocks) {
+    RowPointers p(dest, luma, chromaV, chromaU, alpha);
     VectorRgbPixels<Pixel, kAlpha>::Run(p, s, x, blocks * 8);
   }
   template <bool kUyvy>
-  static void Yuv(RowPointers& p, uint32_t x, uint32_t blocks) {
+  static void Yuv(uint32_t x, uint8_t* dest, const uint8_t* luma, const uint8_t* chromaV,
+                  const uint8_t* chromaU, const uint8_t* alpha, uint32_t blocks) {
+    RowPointers p(dest, luma, chromaV, chromaU, alpha);
     PackedYuvPixels<kUyvy>::Run(p, x, blocks * 8);
   }
 };
@@ -31,7 +36,9 @@ uint32_t VectorRgbKernel(ConvertCursor* c, uint32_t count, uint32_t x) {
       count, x,
       [&](uint32_t col, uint32_t n) { VectorRgbPixels<Pixel, kAlpha>::Run(p, s, col, n); },
       [&](uint32_t col, uint32_t blocks) {
-        Blocks::template Rgb<Pixel, kAlpha>(p, s, col, blocks);
+        Blocks::template Rgb<Pixel, kAlpha>(s, col, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha,
+                                            blocks);
+        p.Advance(8 * blocks, sizeof(Pixel));
       });
   p.StoreTo(c);
   return left;
@@ -42,7 +49,10 @@ uint32_t VectorYuvKernel(ConvertCursor* c, uint32_t count, uint32_t x) {
   RowPointers p(c);
   const uint32_t left = VectorGroups(
       count, x, [&](uint32_t col, uint32_t n) { PackedYuvPixels<kUyvy>::Run(p, col, n); },
-      [&](uint32_t col, uint32_t blocks) { Blocks::template Yuv<kUyvy>(p, col, blocks); });
+      [&](uint32_t col, uint32_t blocks) {
+        Blocks::template Yuv<kUyvy>(col, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha, blocks);
+        p.Advance(8 * blocks, 2);
+      });
   p.StoreTo(c);
   return left;
 }
