@@ -143,6 +143,8 @@ struct Avx2Blocks {
         Wide32<kAlpha, false>(p, s, blocks / 4);
       }
       blocks &= 3;
+
+      if (!blocks) return;
     }
     using namespace avx2;
     const ChannelLayout& l = s.layout;
