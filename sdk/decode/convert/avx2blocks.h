@@ -143,7 +143,6 @@ struct Avx2Blocks {
         Wide32<kAlpha, false>(p, s, blocks / 4);
       }
       blocks &= 3;
-
       if (!blocks) return;
     }
     using namespace avx2;

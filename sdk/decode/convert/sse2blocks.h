@@ -153,7 +153,6 @@ struct Sse2Blocks {
         Wide16<kAlpha, false>(p, s, blocks / 2);
       }
       blocks &= 1;
-
       if (!blocks) return;
     }
     using namespace sse2;
