@@ -113,11 +113,12 @@ BENCHMARK_CAPTURE(BM_Convert, Xrgb32_vector_avx2, Xrgb32, kVector, VectorForm::k
 
 using Clock = std::chrono::steady_clock;
 
-// Runs a and b on the same input, each in batches of 8 so that both meet the caches as they
-// would frame after frame, and reports both rates and time(b) / time(a).
+// Runs a and b on the same input, each in batches of 32 so that both meet the caches as they
+// would frame after frame (a changed-block conversion touches little memory, and a full one
+// just before it would evict that), and reports both rates and time(b) / time(a).
 template <class A, class B>
 void Compare(benchmark::State& state, A a, B b, const char* aName, const char* bName) {
-  constexpr int kBatch = 8;
+  constexpr int kBatch = 32;
   Clock::duration ta{}, tb{};
   for (auto _ : state) {
     const auto t0 = Clock::now();

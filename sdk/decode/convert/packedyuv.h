@@ -13,7 +13,7 @@ struct PackedYuvPixels {
     at[kUyvy ? 1 : 0] = y;
     at[kUyvy ? 0 : 1] = c;
   }
-  // n is 1 or even after a lone pixel; a lone pixel carries V at an odd column, U at an even one.
+  // A lone pixel first when n is odd (with V at an odd column, U at an even one), then pairs.
   static void Run(RowPointers& p, uint32_t x, uint32_t n) {
     if (n & 1) {
       Put(p.dest, *p.luma, (x & 1) ? *p.chromaV : *p.chromaU);

@@ -1,5 +1,5 @@
-// The vector variant's RGB and colour-cube row kernels, generic over the pixel size, the alpha
-// channel and the form that computes whole 8-pixel blocks.
+// The vector variant's RGB and colour-cube pixels one by one: lone pixels and pairs, and whole
+// blocks in the portable form.
 #pragma once
 #include <cstdint>
 
