@@ -54,7 +54,8 @@ void CloseProvider(IoProvider* io) {
 }
 
 void CloseMovie(ZelkMovie* m) {
-  m->closing = 1;
+  std::atomic_ref<uint32_t>(m->closing)
+      .store(1, std::memory_order_release);  // read by the IO thread
   m->paused = 1;
   PauseSoundTracks(m);
   if (AsyncCloseHook hook = g_asyncCloseHook.load()) hook(m);

@@ -31,7 +31,7 @@ void PlaceInMemory(ZelkMovie* m) {
   const uint32_t at = std::min(from, m->imageBytes);
   m->framePacket = const_cast<uint8_t*>(m->fileImage) + at;
   m->framePacketSize = std::min(m->framePacketSize, m->imageBytes - at);
-  m->frameReadPending = 0;
+  std::atomic_ref<uint32_t>(m->frameReadPending).store(0, std::memory_order_release);
 }
 
 // The packet goes where its address is congruent to its file offset modulo 128. A packet larger
@@ -43,13 +43,19 @@ void PlaceInReadBuffer(ZelkMovie* m) {
   m->framePacket = reinterpret_cast<uint8_t*>(at);
   const uintptr_t room = buffer + m->frameReadBufferSize - at;
   m->framePacketSize = static_cast<uint32_t>(std::min<uintptr_t>(m->framePacketSize, room));
-  m->frameReadPending = 1;
 }
 
+// Asked before the packet is marked pending: once it is, the IO thread may move the window.
 bool InBufferedWindow(ZelkMovie* m) {
   const uint32_t used = std::atomic_ref<uint32_t>(m->io.bufferUsed).load();
-  return m->readOffset >= m->frameWindowStart &&
-         uint64_t(m->readOffset) + m->framePacketSize <= uint64_t(m->frameWindowStart) + used;
+  const uint32_t start = std::atomic_ref<uint32_t>(m->frameWindowStart).load();
+  return m->readOffset >= start &&
+         uint64_t(m->readOffset) + m->framePacketSize <= uint64_t(start) + used;
+}
+
+// The packet's place and size are published to the IO thread by the release store.
+void MarkPending(ZelkMovie* m) {
+  std::atomic_ref<uint32_t>(m->frameReadPending).store(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -72,7 +78,9 @@ void ZelkSetFrame(ZelkMovie* m, uint32_t number) {
     PlaceInMemory(m);
   } else {
     PlaceInReadBuffer(m);
-    if (InBufferedWindow(m))
+    const bool buffered = InBufferedWindow(m);
+    MarkPending(m);
+    if (buffered)
       ZelkWaitFrameRead(m);
     else if (HasBackgroundIo(m))
       ZelkWakeIoThread();

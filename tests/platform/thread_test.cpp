@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kReleased = -1;
-constexpr int32_t kJoined = static_cast<int32_t>(0x80000000u);
 
 // A gate that thread entries wait at until the test opens it.
 struct Gate {

@@ -1,0 +1,23 @@
+// The transform kernels: coefficients and a quantiser table in, 64 pixel bytes (row * 8 + column)
+// out. Every vector kernel gives exactly the bytes of the scalar one.
+#pragma once
+#include <cstdint>
+
+namespace zelk::idct_detail {
+
+void IdctPixelsScalar(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]);
+
+#if defined(__SSE2__)
+void IdctPixelsSse2(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]);
+#endif
+
+// The kernel the entry points use: SSE2 is part of every x86-64 processor.
+inline void IdctPixels(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]) {
+#if defined(__SSE2__)
+  IdctPixelsSse2(block, quant, pixels);
+#else
+  IdctPixelsScalar(block, quant, pixels);
+#endif
+}
+
+}  // namespace zelk::idct_detail

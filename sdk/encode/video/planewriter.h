@@ -1,0 +1,56 @@
+// Writing the bitstream of one plane: its trees, then row by row the bundle chunks the row needs
+// followed by the bits the row's blocks read directly.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sdk/decode/video/framebuffers.h"
+#include "sdk/encode/bitwriter.h"
+#include "sdk/encode/video/bundlewriter.h"
+
+namespace zelk::enc {
+
+// How one tree is transmitted.
+struct TreeSpec {
+  enum Form { kIdentity, kListed, kMerged };
+  Form form = kIdentity;
+  uint32_t table = 0;
+  std::vector<uint8_t> listed;      // kListed
+  std::array<uint8_t, 16> order{};  // kMerged
+};
+
+class PlaneWriter {
+ public:
+  // width: the plane's width in pixels. oldLayout codes colours as sign and magnitude.
+  explicit PlaneWriter(uint32_t width, bool oldLayout = false);
+
+  void SetTree(uint32_t bundle, const TreeSpec& spec) { specs_[bundle] = spec; }
+  void SetColourContextTree(uint32_t high, const TreeSpec& spec) { contextSpecs_[high] = spec; }
+
+  // Starts the next row of blocks (the first call starts row 0).
+  void NextRow();
+  // A value of a bundle for the current row, in the order the row's blocks take them.
+  void Value(uint32_t bundle, int v) { rows_.back().values[bundle].push_back(v); }
+  // Bits the current row's blocks read directly, in order.
+  VideoBitWriter& Bits() { return rows_.back().bits; }
+
+  // The whole plane. A bundle's chunk is read when the bundle has run dry at a row start; it
+  // carries the values of that row and of any following rows up to the first one that uses the
+  // bundle, so rows that take nothing from a bundle need no chunk of their own. A bundle that no
+  // later row uses gets the count 0.
+  VideoBitWriter Finish() const;
+
+ private:
+  struct Row {
+    std::vector<int> values[kBundleCount];
+    VideoBitWriter bits;
+  };
+  uint32_t width_;
+  bool oldLayout_;
+  TreeSpec specs_[kBundleCount];
+  TreeSpec contextSpecs_[16];
+  std::vector<Row> rows_;
+};
+
+}  // namespace zelk::enc
