@@ -138,9 +138,9 @@ void Compare(benchmark::State& state, A a, B b, const char* aName, const char* b
 }
 
 #if defined(ZELK_HAVE_LIBYUV)
+// Both write the same buffer, so that neither gains from where its memory happens to lie.
 void BM_Xrgb32AgainstLibyuv(benchmark::State& state) {
   Frame& f = TheFrame();
-  std::vector<uint8_t> theirs(f.dest.size());
   ConvertState s{};
   s.vectorForm = kBest;
   ConvertFrameInput in = InputFor(f, Xrgb32, nullptr);
@@ -149,8 +149,8 @@ void BM_Xrgb32AgainstLibyuv(benchmark::State& state) {
       state,
       [&] {
         libyuv::I420ToARGB(f.luma.data(), kWidth, f.chromaU.data(), kWidth / 2, f.chromaV.data(),
-                           kWidth / 2, theirs.data(), kWidth * 4, kWidth, kHeight);
-        benchmark::DoNotOptimize(theirs.data());
+                           kWidth / 2, f.dest.data(), kWidth * 4, kWidth, kHeight);
+        benchmark::DoNotOptimize(f.dest.data());
       },
       [&] {
         ConvertPicture(s, in, nullptr);
