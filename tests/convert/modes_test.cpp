@@ -99,6 +99,29 @@ TEST(ConvertModes, PackedYuvPairsAndLonePixels) {
   }
 }
 
+TEST(ConvertModes, PackedYuvFromAnOddColumnStartsWithItsLonePixel) {
+  // Samples of columns 0..3: Y 10, 20, 30, 40; chroma pairs U 100, 101 and V 200, 201.
+  const uint8_t luma[4] = {10, 20, 30, 40}, u[2] = {100, 101}, v[2] = {200, 201};
+  for (uint32_t features : {kWithMmx, kNoMmx}) {
+    ConvertState s = FreshState(BestVectorForm());
+    s.features = features;
+    SelectKernel(s, YUY2, false);
+    uint8_t out[8] = {};
+    ConvertCursor c{};
+    c.state = &s;
+    c.dest = out;
+    c.luma = luma + 1;
+    c.alpha = luma + 1;
+    c.chromaU = u;
+    c.chromaV = v;
+    EXPECT_EQ(s.kernel.baseKernel(&c, 3, 1), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 6),
+              (std::vector<uint8_t>{20, 200, 30, 101, 40, 201}));
+    EXPECT_EQ(c.chromaU, u + 2);
+    EXPECT_EQ(c.dest, out + 6);
+  }
+}
+
 // Expected YUY2 or UYVY line r of pic: pairs Y0 U Y1 V, a lone last pixel Y U; widening gives
 // Y0 U Y0 V, Y1 U Y1 V and repeats a lone pixel.
 std::vector<uint8_t> PackedLine(Picture& pic, uint32_t r, bool uyvy, bool wide) {
