@@ -2,7 +2,7 @@
 // same lane arithmetic as vectorlanes.h. Built for the processor at run time (target attribute),
 // so the rest of the library needs no AVX2.
 #pragma once
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define ZELK_HAVE_AVX2_BLOCKS 1
 #include <immintrin.h>
 
