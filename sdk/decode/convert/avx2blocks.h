@@ -136,17 +136,19 @@ struct Avx2Blocks {
                             const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
                             uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
-    // A changed block on its own is too short for a whole step and goes straight below.
     if constexpr (sizeof(Pixel) == 4) {
-      if (blocks >= 4) {
-        if (s.layout.bluePos == 0) {
-          Wide32<kAlpha, true>(p, s, blocks / 4);
-        } else {
-          Wide32<kAlpha, false>(p, s, blocks / 4);
-        }
-        blocks &= 3;
-        if (!blocks) return;
+      // A changed block on its own is too short for a whole step; the SSE2 form sets up less.
+      if (blocks < 4) {
+        return Sse2Blocks::Rgb<Pixel, kAlpha>(s, x, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha,
+                                              blocks);
       }
+      if (s.layout.bluePos == 0) {
+        Wide32<kAlpha, true>(p, s, blocks / 4);
+      } else {
+        Wide32<kAlpha, false>(p, s, blocks / 4);
+      }
+      blocks &= 3;
+      if (!blocks) return;
     }
     using namespace avx2;
     const ChannelLayout& l = s.layout;
