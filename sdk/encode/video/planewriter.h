@@ -7,6 +7,7 @@
 
 #include "sdk/decode/video/framebuffers.h"
 #include "sdk/encode/bitwriter.h"
+#include "sdk/encode/video/blocksink.h"
 #include "sdk/encode/video/bundlewriter.h"
 
 namespace zelk::enc {
@@ -20,7 +21,7 @@ struct TreeSpec {
   std::array<uint8_t, 16> order{};  // kMerged
 };
 
-class PlaneWriter {
+class PlaneWriter final : public BlockSink {
  public:
   // width: the plane's width in pixels. oldLayout codes colours as sign and magnitude.
   explicit PlaneWriter(uint32_t width, bool oldLayout = false);
@@ -31,9 +32,9 @@ class PlaneWriter {
   // Starts the next row of blocks (the first call starts row 0).
   void NextRow();
   // A value of a bundle for the current row, in the order the row's blocks take them.
-  void Value(uint32_t bundle, int v) { rows_.back().values[bundle].push_back(v); }
+  void Value(uint32_t bundle, int v) override { rows_.back().values[bundle].push_back(v); }
   // Bits the current row's blocks read directly, in order.
-  VideoBitWriter& Bits() { return rows_.back().bits; }
+  VideoBitWriter& Bits() override { return rows_.back().bits; }
 
   // The whole plane. A bundle's chunk is read when the bundle has run dry at a row start; it
   // carries the values of that row and of any following rows up to the first one that uses the

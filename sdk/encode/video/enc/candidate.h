@@ -6,6 +6,7 @@
 
 #include "sdk/decode/video/framebuffers.h"
 #include "sdk/encode/bitwriter.h"
+#include "sdk/encode/video/blocksink.h"
 #include "sdk/encode/video/blockwriter.h"
 #include "sdk/encode/video/planewriter.h"
 
@@ -19,7 +20,7 @@ struct BundleValue {
   int32_t value;
 };
 
-struct Candidate {
+struct Candidate final : BlockSink {
   // A raw block takes 65 values, a run block at most 64 runs and 64 colours plus its type.
   static constexpr uint32_t kMaxValues = 136;
 
@@ -42,9 +43,10 @@ struct Candidate {
     estimatedBits = 0;
     cost = 0;
   }
-  void Value(uint32_t bundle, int32_t v) {
+  void Value(uint32_t bundle, int v) override {
     values[valueCount++] = BundleValue{static_cast<uint8_t>(bundle), v};
   }
+  VideoBitWriter& Bits() override { return bits; }
   // Writes the block into the current row of the plane.
   void Replay(PlaneWriter& p) const {
     for (uint32_t i = 0; i < valueCount; ++i) p.Value(values[i].bundle, values[i].value);
@@ -70,6 +72,10 @@ constexpr uint32_t EstimatedValueBits(uint32_t bundle) {
       return 8;
   }
 }
+
+// Fills estimatedBits (the direct bits plus EstimatedValueBits of each value), distortion
+// against the source (8x8, or 16x16 when scaled) and cost.
+void ScoreCandidate(Candidate& c, const uint8_t* source, uint32_t sourcePitch, double lambda);
 
 // What the frame encoder knows about the block being coded.
 struct BlockContext {
