@@ -1,0 +1,147 @@
+// The DCT block candidates: intra, its 16x16 scaled form, and inter on a motion-compensated
+// prediction. Each reconstruction is the decoder's own inverse transform of the chosen levels.
+#include "sdk/decode/video/idct.h"
+#include "sdk/decode/video/quant.h"
+#include "sdk/encode/video/dctenc_bits.h"
+#include "sdk/encode/video/dctenc_fdct.h"
+#include "sdk/encode/video/dctenc_measure.h"
+#include "sdk/encode/video/dctenc_search.h"
+#include "sdk/encode/video/enc/candidate.h"
+
+namespace zelk::enc {
+namespace {
+
+// Plain rounding for the DC, which carries the block's brightness; a wider zero bin for AC levels,
+// wider still for prediction differences, whose small coefficients are mostly noise.
+constexpr Rounding kIntraRounding{0.5f, 0.35f};
+constexpr Rounding kInterRounding{0.5f, 0.22f};
+
+// Bundle values of a block: their codes are estimated the same way for every candidate.
+uint32_t ValueBits(const Candidate& c) {
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < c.valueCount; ++i) bits += EstimatedValueBits(c.values[i].bundle);
+  return bits;
+}
+
+void Finish(const BlockContext& ctx, const QuantChoice& choice, uint32_t dcBundle, Candidate& out) {
+  out.Value(dcBundle, choice.levels[0]);
+  PutDctCoeffs(out.bits, choice.levels);
+  out.bits.Put(choice.quant, 4);
+  out.estimatedBits = static_cast<uint32_t>(out.bits.BitCount()) + ValueBits(out);
+  out.cost = out.distortion + ctx.lambda * out.estimatedBits;
+}
+
+void IntraTarget(const int16_t input[64], TransformTarget& target) {
+  ForwardDct(input, target.forward);
+  target.reciprocal = &kIntraReciprocal;
+  target.rounding = kIntraRounding;
+  target.dcMin = kIntraDcMin;
+  target.dcMax = kIntraDcMax;
+}
+
+// Bits of the values every candidate of this kind carries, for the search's cost.
+uint32_t FixedValueBits(bool scaled, bool inter) {
+  uint32_t bits = EstimatedValueBits(kBundleBlockTypes);
+  if (scaled) bits += EstimatedValueBits(kBundleSubBlockTypes);
+  if (inter) bits += EstimatedValueBits(kBundleXOffsets) + EstimatedValueBits(kBundleYOffsets);
+  return bits + EstimatedValueBits(inter ? kBundleDcInter : kBundleDcIntra);
+}
+
+}  // namespace
+
+bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
+  alignas(16) int16_t input[64];
+  for (int i = 0; i < 64; ++i) input[i] = ctx.source[(i / 8) * ctx.sourcePitch + i % 8];
+  TransformTarget target;
+  IntraTarget(input, target);
+
+  QuantChoice choice;
+  ChooseQuant(
+      target, ctx.lambda, ctx.quantMin, ctx.quantMax, FixedValueBits(false, false),
+      [&](const int16_t levels[64], uint32_t q) {
+        alignas(16) uint8_t pixels[64];
+        ZelkIdctPut(levels, IntraQuant[q].data(), pixels, 8);
+        return BlockError(pixels, 8, ctx.source, ctx.sourcePitch);
+      },
+      choice);
+
+  out.Reset(kIntra);
+  out.Value(kBundleBlockTypes, kIntra);
+  ZelkIdctPut(choice.levels, IntraQuant[choice.quant].data(), out.recon, kCandidatePitch);
+  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch);
+  Finish(ctx, choice, kBundleDcIntra, out);
+  return true;
+}
+
+bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
+  // The decoder draws a scaled block only from the first block row of a 16x16 area, and only
+  // where 16 pixels remain to the right and below.
+  if ((ctx.y & 8) != 0 || ctx.x + 16 > ctx.planeWidth || ctx.y + 16 > ctx.planeHeight) {
+    return false;
+  }
+  // The doubled pixel that fits a 2x2 square best is its mean.
+  alignas(16) int16_t input[64];
+  for (int i = 0; i < 64; ++i) {
+    const uint8_t* p = ctx.source + (i / 8) * 2 * ctx.sourcePitch + (i % 8) * 2;
+    input[i] =
+        static_cast<int16_t>((p[0] + p[1] + p[ctx.sourcePitch] + p[ctx.sourcePitch + 1] + 2) / 4);
+  }
+  TransformTarget target;
+  IntraTarget(input, target);
+
+  QuantChoice choice;
+  ChooseQuant(
+      target, ctx.lambda, ctx.quantMin, ctx.quantMax, FixedValueBits(true, false),
+      [&](const int16_t levels[64], uint32_t q) {
+        alignas(16) uint8_t pixels[64];
+        ZelkIdctPut(levels, IntraQuant[q].data(), pixels, 8);
+        return DoubledBlockError(pixels, ctx.source, ctx.sourcePitch);
+      },
+      choice);
+
+  out.Reset(kIntra, true);
+  out.Value(kBundleBlockTypes, kScaled);
+  out.Value(kBundleSubBlockTypes, kIntra);
+  ZelkIdctPutScaled(choice.levels, IntraQuant[choice.quant].data(), out.recon, kCandidatePitch);
+  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch, 16);
+  Finish(ctx, choice, kBundleDcIntra, out);
+  return true;
+}
+
+bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
+  if (ctx.prediction == nullptr) return false;
+  alignas(16) int16_t input[64];
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t r = i / 8, c = i % 8;
+    input[i] = static_cast<int16_t>(ctx.source[r * ctx.sourcePitch + c] -
+                                    ctx.prediction[r * ctx.planePitch + c]);
+  }
+  TransformTarget target;
+  ForwardDct(input, target.forward);
+  target.reciprocal = &kInterReciprocal;
+  target.rounding = kInterRounding;
+  target.dcMin = kInterDcMin;
+  target.dcMax = kInterDcMax;
+
+  QuantChoice choice;
+  ChooseQuant(
+      target, ctx.lambda, ctx.quantMin, ctx.quantMax, FixedValueBits(false, true),
+      [&](const int16_t levels[64], uint32_t q) {
+        alignas(16) uint8_t pixels[64];
+        ZelkIdctAdd(levels, q, pixels, 8, ctx.prediction, ctx.planePitch);
+        return BlockError(pixels, 8, ctx.source, ctx.sourcePitch);
+      },
+      choice);
+
+  out.Reset(kInter);
+  out.Value(kBundleBlockTypes, kInter);
+  out.Value(kBundleXOffsets, ctx.dx);
+  out.Value(kBundleYOffsets, ctx.dy);
+  ZelkIdctAdd(choice.levels, choice.quant, out.recon, kCandidatePitch, ctx.prediction,
+              ctx.planePitch);
+  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch);
+  Finish(ctx, choice, kBundleDcInter, out);
+  return true;
+}
+
+}  // namespace zelk::enc
