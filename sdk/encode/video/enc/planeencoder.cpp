@@ -1,0 +1,176 @@
+#include "sdk/encode/video/enc/planeencoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sdk/encode/video/blockwriter.h"
+#include "sdk/encode/video/enc/blockmath.h"
+#include "sdk/encode/video/enc/pixelcandidates.h"
+#include "sdk/encode/video/enc/treechoice.h"
+
+namespace zelk::enc {
+
+namespace {
+
+// A block whose cost is below a few bits' worth is not worth more searching.
+constexpr double kGoodEnoughBits = 6;
+
+void CopyBlock(const uint8_t* src, uint32_t srcPitch, uint8_t* dst, uint32_t dstPitch, uint32_t n) {
+  for (uint32_t r = 0; r < n; ++r) std::memcpy(dst + r * dstPitch, src + r * srcPitch, n);
+}
+
+}  // namespace
+
+void PlaneEncoder::LiftZeros(uint8_t block[64]) const {
+  if (!writerOldLayout_) return;
+  for (uint32_t i = 0; i < 64; ++i) block[i] = std::max<uint8_t>(block[i], 1);
+}
+
+void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previous, uint32_t x,
+                               uint32_t y, const PlaneSettings& s, Candidate*& chosen) {
+  const uint8_t* src = source.pixels + size_t{y} * source.pitch + x;
+  uint8_t block[64];
+  CopyBlock(src, source.pitch, block, 8, 8);
+  LiftZeros(block);
+  const PixelSource ps{block, src, source.pitch, false, s.lambda};
+  const double enough = s.lambda * kGoodEnoughBits;
+
+  BlockContext ctx{src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
+                   0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
+  MakeFillCandidate(ps, *chosen);
+  MotionVector mv;
+  if (previous) {
+    ctx.previousPlane = previous->pixels;
+    ctx.planePitch = previous->pitch;
+    const uint8_t* same = previous->pixels + size_t{y} * previous->pitch + x;
+    trial_->Reset(kSkip);
+    WriteSkip(*trial_);
+    CopyBlock(same, previous->pitch, trial_->recon, kCandidatePitch, 8);
+    ScoreCandidate(*trial_, src, source.pitch, s.lambda);
+    Keep(chosen);
+    if (chosen->cost > enough) {
+      const uint32_t col = x / 8;
+      MotionVector predictors[2];
+      uint32_t count = 0;
+      if (col > 0) predictors[count++] = vectors_[col - 1];
+      predictors[count++] = vectors_[col];
+      mv = FindMotion(source, *previous, x, y, s.search, predictors, count);
+      ctx.dx = mv.dx;
+      ctx.dy = mv.dy;
+      ctx.prediction =
+          previous->pixels + size_t(int(y) + mv.dy) * previous->pitch + size_t(int(x) + mv.dx);
+      if (mv.dx != 0 || mv.dy != 0) {
+        trial_->Reset(kMotion);
+        WriteMotion(*trial_, mv.dx, mv.dy);
+        CopyBlock(ctx.prediction, previous->pitch, trial_->recon, kCandidatePitch, 8);
+        ScoreCandidate(*trial_, src, source.pitch, s.lambda);
+        Keep(chosen);
+      }
+      if (s.transforms && chosen->cost > enough) {
+        if (MakeInterCandidate(ctx, *trial_)) Keep(chosen);
+        if (MakeResidueCandidate(ctx, *trial_)) Keep(chosen);
+      }
+    }
+    vectors_[x / 8] = mv;
+  }
+  if (chosen->cost <= enough) return;
+  if (MakePatternCandidate(ps, *trial_)) Keep(chosen);
+  if (chosen->distortion == 0) return;
+  if (s.transforms && MakeIntraCandidate(ctx, *trial_)) Keep(chosen);
+  if (s.runOrders && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) Keep(chosen);
+  MakeRawCandidate(ps, *trial_);
+  Keep(chosen);
+}
+
+bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
+                             const PlaneSettings& s, Candidate*& chosen, double blocksCost) {
+  const uint8_t* src = source.pixels + size_t{y} * source.pitch + x;
+  uint8_t block[64];
+  Downsample16(src, source.pitch, block);
+  LiftZeros(block);
+  const PixelSource ps{block, src, source.pitch, true, s.lambda};
+  // The block-type value that covers the area's lower half.
+  const double cover = s.lambda * EstimatedValueBits(kBundleBlockTypes);
+  bool taken = false;
+  auto keep = [&] {
+    if (trial_->cost + cover < blocksCost) {
+      blocksCost = trial_->cost + cover;
+      std::swap(chosen, trial_);
+      taken = true;
+    }
+  };
+  MakeFillCandidate(ps, *trial_);
+  keep();
+  if (MakePatternCandidate(ps, *trial_)) keep();
+  if (!s.scaledAll) return taken;
+  const BlockContext ctx{
+      src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
+      0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
+  if (s.transforms && MakeScaledIntraCandidate(ctx, *trial_)) keep();
+  if (s.runOrders && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) keep();
+  MakeRawCandidate(ps, *trial_);
+  keep();
+  return taken;
+}
+
+void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, uint8_t* recon,
+                          const PlaneSettings& settings, bool oldLayout, VideoBitWriter& out,
+                          BlockTally* tally) {
+  const uint32_t bw = source.width / 8;
+  if (pool_.size() < 2 * size_t{bw} + 1) pool_.resize(2 * size_t{bw} + 1);
+  for (uint32_t r = 0; r < 2; ++r) {
+    chosen_[r].resize(bw);
+    for (uint32_t c = 0; c < bw; ++c) chosen_[r][c] = &pool_[r * bw + c];
+  }
+  trial_ = &pool_[2 * size_t{bw}];
+  isScaled_.assign(bw, 0);
+  vectors_.assign(bw, MotionVector{});
+  if (!writer_ || writerWidth_ != source.width || writerOldLayout_ != oldLayout) {
+    writer_ = std::make_unique<PlaneWriter>(source.width, oldLayout);
+    writerWidth_ = source.width;
+    writerOldLayout_ = oldLayout;
+  }
+  PlaneWriter& w = *writer_;
+  w.Reset();
+
+  for (uint32_t y = 0; y < source.height; y += 16) {
+    const uint32_t rows = y + 8 < source.height ? 2 : 1;
+    for (uint32_t r = 0; r < rows; ++r)
+      for (uint32_t c = 0; c < bw; ++c)
+        ChooseBlock(source, previous, c * 8, y + 8 * r, settings, chosen_[r][c]);
+    std::fill(isScaled_.begin(), isScaled_.end(), 0);
+    if (rows == 2) {
+      for (uint32_t c = 0; c + 1 < bw; c += 2) {
+        const double blocks = chosen_[0][c]->cost + chosen_[0][c + 1]->cost + chosen_[1][c]->cost +
+                              chosen_[1][c + 1]->cost;
+        isScaled_[c] = TryScaled(source, c * 8, y, settings, chosen_[0][c], blocks);
+      }
+    }
+    for (uint32_t r = 0; r < rows; ++r) {
+      w.NextRow();
+      uint8_t* dst = recon + size_t(y + 8 * r) * source.pitch;
+      for (uint32_t c = 0; c < bw; ++c) {
+        if (isScaled_[c]) {
+          if (r == 0) {
+            const Candidate& k = *chosen_[0][c];
+            k.Replay(w);
+            CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
+            if (tally) ++tally->scaled[k.kind];
+          } else {
+            WriteScaledCover(w);
+          }
+          ++c;
+          continue;
+        }
+        const Candidate& k = *chosen_[r][c];
+        k.Replay(w);
+        CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
+        if (tally) ++tally->plain[k.kind];
+      }
+    }
+  }
+  ChooseTrees(w, scratch_);
+  w.FinishInto(out);
+}
+
+}  // namespace zelk::enc
