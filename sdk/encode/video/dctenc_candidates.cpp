@@ -6,6 +6,7 @@
 #include "sdk/encode/video/dctenc_fdct.h"
 #include "sdk/encode/video/dctenc_measure.h"
 #include "sdk/encode/video/dctenc_search.h"
+#include "sdk/encode/video/enc/blockmath.h"
 #include "sdk/encode/video/enc/candidate.h"
 
 namespace zelk::enc {
@@ -16,21 +17,6 @@ namespace {
 constexpr Rounding kIntraRounding{0.5f, 0.35f};
 constexpr Rounding kInterRounding{0.5f, 0.22f};
 
-// Bundle values of a block: their codes are estimated the same way for every candidate.
-uint32_t ValueBits(const Candidate& c) {
-  uint32_t bits = 0;
-  for (uint32_t i = 0; i < c.valueCount; ++i) bits += EstimatedValueBits(c.values[i].bundle);
-  return bits;
-}
-
-void Finish(const BlockContext& ctx, const QuantChoice& choice, uint32_t dcBundle, Candidate& out) {
-  out.Value(dcBundle, choice.levels[0]);
-  PutDctCoeffs(out.bits, choice.levels);
-  out.bits.Put(choice.quant, 4);
-  out.estimatedBits = static_cast<uint32_t>(out.bits.BitCount()) + ValueBits(out);
-  out.cost = out.distortion + ctx.lambda * out.estimatedBits;
-}
-
 void IntraTarget(const int16_t input[64], TransformTarget& target) {
   ForwardDct(input, target.forward);
   target.reciprocal = &kIntraReciprocal;
@@ -39,12 +25,13 @@ void IntraTarget(const int16_t input[64], TransformTarget& target) {
   target.dcMax = kIntraDcMax;
 }
 
-// Bits of the values every candidate of this kind carries, for the search's cost.
-uint32_t FixedValueBits(bool scaled, bool inter) {
-  uint32_t bits = EstimatedValueBits(kBundleBlockTypes);
-  if (scaled) bits += EstimatedValueBits(kBundleSubBlockTypes);
-  if (inter) bits += EstimatedValueBits(kBundleXOffsets) + EstimatedValueBits(kBundleYOffsets);
-  return bits + EstimatedValueBits(inter ? kBundleDcInter : kBundleDcIntra);
+// The DC value and the direct bits after the block's leading values, then the score of the
+// reconstruction already in out.recon.
+void Finish(const BlockContext& ctx, const QuantChoice& choice, uint32_t dcBundle, Candidate& out) {
+  out.Value(dcBundle, choice.levels[0]);
+  PutDctCoeffs(out.bits, choice.levels);
+  out.bits.Put(choice.quant, 4);
+  ScoreCandidate(out, ctx.source, ctx.sourcePitch, ctx.lambda);
 }
 
 }  // namespace
@@ -57,18 +44,17 @@ bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
 
   QuantChoice choice;
   ChooseQuant(
-      target, ctx.lambda, ctx.quantMin, ctx.quantMax, FixedValueBits(false, false),
+      target, ctx.lambda, ctx.quantMin, ctx.quantMax,
       [&](const int16_t levels[64], uint32_t q) {
         alignas(16) uint8_t pixels[64];
         ZelkIdctPut(levels, IntraQuant[q].data(), pixels, 8);
-        return BlockError(pixels, 8, ctx.source, ctx.sourcePitch);
+        return BlockSse(pixels, 8, ctx.source, ctx.sourcePitch);
       },
       choice);
 
   out.Reset(kIntra);
   out.Value(kBundleBlockTypes, kIntra);
   ZelkIdctPut(choice.levels, IntraQuant[choice.quant].data(), out.recon, kCandidatePitch);
-  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch);
   Finish(ctx, choice, kBundleDcIntra, out);
   return true;
 }
@@ -80,18 +66,16 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
     return false;
   }
   // The doubled pixel that fits a 2x2 square best is its mean.
+  uint8_t means[64];
+  Downsample16(ctx.source, ctx.sourcePitch, means);
   alignas(16) int16_t input[64];
-  for (int i = 0; i < 64; ++i) {
-    const uint8_t* p = ctx.source + (i / 8) * 2 * ctx.sourcePitch + (i % 8) * 2;
-    input[i] =
-        static_cast<int16_t>((p[0] + p[1] + p[ctx.sourcePitch] + p[ctx.sourcePitch + 1] + 2) / 4);
-  }
+  for (int i = 0; i < 64; ++i) input[i] = means[i];
   TransformTarget target;
   IntraTarget(input, target);
 
   QuantChoice choice;
   ChooseQuant(
-      target, ctx.lambda, ctx.quantMin, ctx.quantMax, FixedValueBits(true, false),
+      target, ctx.lambda, ctx.quantMin, ctx.quantMax,
       [&](const int16_t levels[64], uint32_t q) {
         alignas(16) uint8_t pixels[64];
         ZelkIdctPut(levels, IntraQuant[q].data(), pixels, 8);
@@ -103,7 +87,6 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
   out.Value(kBundleBlockTypes, kScaled);
   out.Value(kBundleSubBlockTypes, kIntra);
   ZelkIdctPutScaled(choice.levels, IntraQuant[choice.quant].data(), out.recon, kCandidatePitch);
-  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch, 16);
   Finish(ctx, choice, kBundleDcIntra, out);
   return true;
 }
@@ -125,11 +108,11 @@ bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
 
   QuantChoice choice;
   ChooseQuant(
-      target, ctx.lambda, ctx.quantMin, ctx.quantMax, FixedValueBits(false, true),
+      target, ctx.lambda, ctx.quantMin, ctx.quantMax,
       [&](const int16_t levels[64], uint32_t q) {
         alignas(16) uint8_t pixels[64];
         ZelkIdctAdd(levels, q, pixels, 8, ctx.prediction, ctx.planePitch);
-        return BlockError(pixels, 8, ctx.source, ctx.sourcePitch);
+        return BlockSse(pixels, 8, ctx.source, ctx.sourcePitch);
       },
       choice);
 
@@ -139,7 +122,6 @@ bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
   out.Value(kBundleYOffsets, ctx.dy);
   ZelkIdctAdd(choice.levels, choice.quant, out.recon, kCandidatePitch, ctx.prediction,
               ctx.planePitch);
-  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch);
   Finish(ctx, choice, kBundleDcInter, out);
   return true;
 }

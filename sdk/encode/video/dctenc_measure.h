@@ -1,22 +1,9 @@
-// Squared errors of reconstructed blocks against the source, as the candidates report them.
+// The squared error the scaled intra search measures its trial blocks with.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace zelk::enc {
-
-// An 8x8 block against an 8x8 source.
-inline uint32_t BlockError(const uint8_t* recon, ptrdiff_t reconPitch, const uint8_t* source,
-                           ptrdiff_t sourcePitch, uint32_t size = 8) {
-  uint32_t sum = 0;
-  for (uint32_t r = 0; r < size; ++r) {
-    for (uint32_t c = 0; c < size; ++c) {
-      const int32_t d = int32_t{recon[r * reconPitch + c]} - source[r * sourcePitch + c];
-      sum += static_cast<uint32_t>(d * d);
-    }
-  }
-  return sum;
-}
 
 // An 8x8 block drawn at double size against a 16x16 source.
 inline uint32_t DoubledBlockError(const uint8_t recon[64], const uint8_t* source,

@@ -5,7 +5,6 @@
 
 #include "sdk/decode/video/residue.h"
 #include "sdk/encode/video/dctenc_bits.h"
-#include "sdk/encode/video/dctenc_measure.h"
 #include "sdk/encode/video/enc/candidate.h"
 
 namespace zelk::enc {
@@ -110,9 +109,7 @@ bool MakeResidueCandidate(const BlockContext& ctx, Candidate& out) {
   for (int r = 0; r < 8; ++r)
     std::copy(prediction + r * 8, prediction + r * 8 + 8, out.recon + r * kCandidatePitch);
   ZelkAddResidue(applied, out.recon, out.recon, kCandidatePitch);
-  out.distortion = BlockError(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch);
-  out.estimatedBits = static_cast<uint32_t>(out.bits.BitCount()) + valueBits;
-  out.cost = out.distortion + ctx.lambda * out.estimatedBits;
+  ScoreCandidate(out, ctx.source, ctx.sourcePitch, ctx.lambda);
   return true;
 }
 

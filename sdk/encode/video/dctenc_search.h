@@ -1,6 +1,8 @@
-// The quantiser choice of a transform block: for each quantiser index tried, quantise the forward
-// transform, count the coefficient bits exactly and measure the decoder's reconstruction; keep the
-// index of least distortion + lambda x bits.
+// The quantiser choice of a transform block: for each quantiser index allowed, quantise the
+// forward transform, count the coefficient bits exactly and measure the decoder's reconstruction;
+// keep the index of least distortion + lambda x bits. Costs over the indices are far from convex
+// (the dead zone and the bit planes make neighbours jump), so every index of the range is tried;
+// the caller's range is what bounds the effort.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -25,39 +27,28 @@ struct QuantChoice {
   double cost = 0;
 };
 
-// The index whose step suits lambda, the start of the search.
-uint32_t StartingQuant(double lambda, uint32_t quantMin, uint32_t quantMax);
-
 // Quantises at index q and measures the result: measure(levels, q) returns the squared error of
-// the decoder's pixels. extraBits (the DC value and the rest of the block) enter the cost.
+// the decoder's pixels.
 template <class Measure>
-void EvaluateQuant(const TransformTarget& target, uint32_t q, double lambda, uint32_t extraBits,
-                   Measure& measure, QuantChoice& out) {
+void EvaluateQuant(const TransformTarget& target, uint32_t q, double lambda, Measure& measure,
+                   QuantChoice& out) {
   Quantise(target.forward, (*target.reciprocal)[q].data(), target.rounding, target.dcMin,
            target.dcMax, out.levels);
   out.quant = q;
   out.bits = DctCoeffBits(out.levels) + 4;
   out.distortion = measure(out.levels, q);
-  out.cost = out.distortion + lambda * (out.bits + extraBits);
+  out.cost = out.distortion + lambda * out.bits;
 }
 
-// Walks from StartingQuant towards cheaper indices inside [quantMin, quantMax] while the cost
-// falls; best holds the cheapest index met.
+// The cheapest index in [quantMin, quantMax]; the lowest of equal costs.
 template <class Measure>
 void ChooseQuant(const TransformTarget& target, double lambda, uint32_t quantMin, uint32_t quantMax,
-                 uint32_t extraBits, Measure&& measure, QuantChoice& best) {
-  const uint32_t start = StartingQuant(lambda, quantMin, quantMax);
-  EvaluateQuant(target, start, lambda, extraBits, measure, best);
+                 Measure&& measure, QuantChoice& best) {
+  EvaluateQuant(target, quantMin, lambda, measure, best);
   QuantChoice trial;
-  // Try one step each way; go on in a direction only while each step is cheaper.
-  for (const int step : {1, -1}) {
-    for (int q = static_cast<int>(start) + step;
-         q >= static_cast<int>(quantMin) && q <= static_cast<int>(quantMax); q += step) {
-      EvaluateQuant(target, static_cast<uint32_t>(q), lambda, extraBits, measure, trial);
-      if (trial.cost >= best.cost) break;
-      std::memcpy(&best, &trial, sizeof best);
-    }
-    if (best.quant != start) break;  // the cost fell upwards: no need to look down
+  for (uint32_t q = quantMin + 1; q <= quantMax; ++q) {
+    EvaluateQuant(target, q, lambda, measure, trial);
+    if (trial.cost < best.cost) std::memcpy(&best, &trial, sizeof best);
   }
 }
 

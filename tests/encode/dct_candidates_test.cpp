@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "sdk/decode/video/dct.h"
+#include "sdk/encode/video/enc/candidate.h"
+#include "tests/video/dct_streams.h"
+#include "tests/video/plane_rig.h"
+
+namespace {
+
+using namespace zelk::enc;
+using zelk::test::PlaneRig;
+
+// Pictures to code: a smooth one, and one of noise and hard edges.
+uint8_t Smooth(uint32_t x, uint32_t y) {
+  return static_cast<uint8_t>(60 + x * 2 + y + 20 * std::sin(x * 0.2 + y * 0.1));
+}
+
+uint8_t Textured(uint32_t x, uint32_t y) {
+  static std::mt19937 rng(21);
+  const uint8_t edge = ((x / 5 + y / 3) & 1) ? 200 : 40;
+  return static_cast<uint8_t>(edge + rng() % 32);
+}
+
+struct Picture {
+  uint32_t width, height;
+  std::vector<uint8_t> pixels;
+  Picture(uint32_t w, uint32_t h, uint8_t (*pattern)(uint32_t, uint32_t))
+      : width(w), height(h), pixels(size_t{w} * h) {
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) pixels[y * w + x] = pattern(x, y);
+  }
+  const uint8_t* At(uint32_t x, uint32_t y) const { return pixels.data() + y * width + x; }
+};
+
+BlockContext Context(const Picture& pic, const PlaneRig& rig, uint32_t x, uint32_t y, double lambda,
+                     int dx = 0, int dy = 0) {
+  BlockContext ctx{};
+  ctx.source = pic.At(x, y);
+  ctx.sourcePitch = pic.width;
+  ctx.previousPlane = rig.prev.data();
+  ctx.planeWidth = rig.width;
+  ctx.planeHeight = rig.height;
+  ctx.planePitch = rig.pitch;
+  ctx.x = x;
+  ctx.y = y;
+  ctx.dx = dx;
+  ctx.dy = dy;
+  ctx.prediction = rig.prev.data() + (int(y) + dy) * int(rig.pitch) + int(x) + dx;
+  ctx.lambda = lambda;
+  ctx.quantMin = 0;
+  ctx.quantMax = 15;
+  return ctx;
+}
+
+double Psnr(uint32_t sse, uint32_t pixels) {
+  return sse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * pixels / sse);
+}
+
+// The quantiser index is the last 4 of a transform candidate's direct bits.
+uint32_t QuantOf(const Candidate& c) {
+  const auto bytes = c.bits.Bytes();
+  zelk::VideoBitReader r = zelk::test::ReaderOver(bytes);
+  int16_t block[64];
+  zelk::ZelkReadDctCoeffs(&r, block);
+  return r.Read(4);
+}
+
+// A plane of every candidate kind, at several lambdas, decodes to exactly the reconstructions
+// the candidates report. The previous picture is the rig's; the source is it moved and noisy.
+TEST(DctCandidates, PlaneOfCandidatesDecodesToTheirReconstructions) {
+  for (double lambda : {0.5, 20.0, 400.0}) {
+    PlaneRig rig(64, 48);
+    Picture pic(64, 48, Textured);
+    for (uint32_t y = 0; y < 48; ++y)
+      for (uint32_t x = 0; x < 64; ++x)
+        if ((x / 8 + y / 8) % 2)
+          pic.pixels[y * 64 + x] = static_cast<uint8_t>(rig.prev[(y ^ 1) * 64 + x] + x % 3);
+
+    std::vector<uint8_t> expected(rig.prev.size(), zelk::test::kUntouched);
+    PlaneWriter w(64);
+    Candidate c;
+    for (uint32_t y = 0; y < 48; y += 8) {
+      w.NextRow();
+      for (uint32_t x = 0; x < 64;) {
+        const int dy = y == 0 ? 1 : -1;
+        const BlockContext ctx = Context(pic, rig, x, y, lambda, (x / 8) % 3 == 0 ? 0 : 1, dy);
+        const uint32_t kind = (x / 8 + y / 8) % 4;
+        if ((y & 8) && x < 16) {
+          WriteScaledCover(w);  // the lower half of the scaled area above
+          x += 16;
+          continue;
+        }
+        bool made;
+        if (x == 0)
+          made = MakeScaledIntraCandidate(ctx, c);
+        else if (kind == 0)
+          made = MakeIntraCandidate(ctx, c);
+        else if (kind == 1)
+          made = MakeInterCandidate(ctx, c);
+        else
+          made = MakeResidueCandidate(ctx, c);
+        ASSERT_TRUE(made);
+        const uint32_t size = c.scaled ? 16 : 8;
+        for (uint32_t r = 0; r < size; ++r)
+          for (uint32_t col = 0; col < size; ++col)
+            expected[(y + r) * 64 + x + col] = c.recon[r * kCandidatePitch + col];
+        c.Replay(w);
+        x += size;
+      }
+    }
+    rig.Decode(w);
+    ASSERT_EQ(rig.dest, expected) << "lambda " << lambda;
+  }
+}
+
+// Quality and size track lambda: fine coding is close to the source on smooth and textured
+// blocks alike; a larger lambda never buys more bits or less distortion, and the sweep takes the
+// quantiser from fine to coarse.
+TEST(DctCandidates, QualityAndSizeFollowLambda) {
+  struct Case {
+    const char* name;
+    uint8_t (*pattern)(uint32_t, uint32_t);
+    double finePsnr;  // at the smallest lambda
+  };
+  for (const Case& k : {Case{"smooth", Smooth, 45.0}, Case{"textured", Textured, 38.0}}) {
+    PlaneRig rig(32, 32);
+    Picture pic(32, 32, k.pattern);
+    for (uint32_t y = 0; y < 32; y += 16) {
+      for (uint32_t x = 0; x < 32; x += 16) {
+        uint32_t lastBits = ~0u, lastDistortion = 0, finest = 15, coarsest = 0;
+        for (double lambda = 0.1; lambda < 20000; lambda *= 2) {
+          const BlockContext ctx = Context(pic, rig, x, y, lambda);
+          Candidate c;
+          ASSERT_TRUE(MakeIntraCandidate(ctx, c));
+          if (lambda == 0.1) {
+            EXPECT_GE(Psnr(c.distortion, 64), k.finePsnr) << k.name;
+          }
+          EXPECT_LE(c.estimatedBits, lastBits) << k.name << " lambda " << lambda;
+          EXPECT_GE(c.distortion, lastDistortion) << k.name << " lambda " << lambda;
+          lastBits = c.estimatedBits;
+          lastDistortion = c.distortion;
+          finest = std::min(finest, QuantOf(c));
+          coarsest = std::max(coarsest, QuantOf(c));
+        }
+        EXPECT_LE(finest, 2u) << k.name;
+        EXPECT_GE(coarsest, 12u) << k.name;
+      }
+    }
+  }
+}
+
+}  // namespace
