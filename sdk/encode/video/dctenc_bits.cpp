@@ -22,6 +22,37 @@ struct WriterSink {
   void Put(uint32_t value, uint32_t n) { writer.Put(value, n); }
 };
 
+// The bits of the coefficient coding in closed form. Every list entry costs one bit in each pass
+// from the first that walks it down to the one it turns significant in, however the list is
+// ordered, so the count needs no walk. A value of width w met in an opened group in pass p costs
+// its flag, then either its p bits now (w = p) or, as a single, p - 1 bits of waiting, a one and
+// w bits: p + (w != 0) either way. Groups then cost their zeros, a one and what they open into,
+// which only needs the width of each group of four (the width of its values' OR) and its count
+// of nonzero values.
+struct QuadSummary {
+  uint32_t width[16];
+  uint32_t nonzero[16];
+
+  // A group of four opened in pass w: 1 + 4 w + nonzero on top of its waiting.
+  uint32_t Opened(uint32_t q) const { return width[q] != 0 ? 3 * width[q] + 1 : 0; }
+  uint32_t Widest(uint32_t firstQuad, uint32_t quads) const {
+    uint32_t w = 0;
+    for (uint32_t q = firstQuad; q < firstQuad + quads; ++q) w = std::max(w, width[q]);
+    return w;
+  }
+  uint32_t SixteenBits(uint32_t created, uint32_t q) const {
+    const uint32_t w = Widest(q, 4);
+    if (w == 0) return created;
+    uint32_t bits = created + 3 * w + 1;
+    for (uint32_t j = q; j < q + 4; ++j) bits += Opened(j) + nonzero[j];
+    return bits;
+  }
+  uint32_t TwentyBits(uint32_t created, uint32_t q) const {
+    const uint32_t w = Widest(q, 5);
+    return w == 0 ? created : created + 3 * w + 1 + nonzero[q] + SixteenBits(w, q + 1);
+  }
+};
+
 template <class Sink>
 void CodeCoeffs(const int16_t block[64], Sink& sink) {
   uint16_t magnitude[64];  // in coded order; index 0 is never coded
@@ -111,9 +142,26 @@ void CodeResidue(const int8_t residue[64], Sink& sink, OnUpdate&& onUpdate) {
 }  // namespace
 
 uint32_t DctCoeffBits(const int16_t block[64]) {
-  BitCounter counter;
-  CodeCoeffs(block, counter);
-  return counter.count;
+  QuadSummary quads;
+  uint32_t all = 0;
+  for (uint32_t q = 0; q < 16; ++q) {
+    uint32_t bits = 0, nonzero = 0;
+    for (uint32_t k = q == 0 ? 1 : 4 * q; k < 4 * q + 4; ++k) {
+      const int32_t v = block[CoeffScan[k]];
+      const uint32_t m = static_cast<uint32_t>(v < 0 ? -v : v);
+      bits |= m;
+      nonzero += m != 0;
+    }
+    quads.width[q] = static_cast<uint32_t>(std::bit_width(bits));
+    quads.nonzero[q] = nonzero;
+    all |= bits;
+  }
+  // Quad 0 holds the three leading singles (coded index 0 is the DC, never coded), each costing
+  // passes + (w != 0).
+  const uint32_t passes = static_cast<uint32_t>(std::bit_width(all));
+  uint32_t bits = 4 + 3 * passes + quads.nonzero[0];
+  for (const uint32_t q : {1u, 6u, 11u}) bits += quads.TwentyBits(passes, q);
+  return bits;
 }
 
 void PutDctCoeffs(VideoBitWriter& writer, const int16_t block[64]) {

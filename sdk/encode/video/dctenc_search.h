@@ -27,27 +27,27 @@ struct QuantChoice {
   double cost = 0;
 };
 
-// Quantises at index q and measures the result: measure(levels, q) returns the squared error of
-// the decoder's pixels.
-template <class Measure>
-void EvaluateQuant(const TransformTarget& target, uint32_t q, double lambda, Measure& measure,
-                   QuantChoice& out) {
+// The levels of index q and their direct bits.
+inline void QuantiseAndCount(const TransformTarget& target, uint32_t q, QuantChoice& out) {
   Quantise(target.forward, (*target.reciprocal)[q].data(), target.rounding, target.dcMin,
            target.dcMax, out.levels);
   out.quant = q;
   out.bits = DctCoeffBits(out.levels) + 4;
-  out.distortion = measure(out.levels, q);
-  out.cost = out.distortion + lambda * out.bits;
 }
 
-// The cheapest index in [quantMin, quantMax]; the lowest of equal costs.
+// The cheapest index in [quantMin, quantMax]; the lowest of equal costs. measure(levels, q) gives
+// the squared error of the decoder's pixels; an index whose bits alone cost more than the best so
+// far is not reconstructed.
 template <class Measure>
 void ChooseQuant(const TransformTarget& target, double lambda, uint32_t quantMin, uint32_t quantMax,
                  Measure&& measure, QuantChoice& best) {
-  EvaluateQuant(target, quantMin, lambda, measure, best);
+  best.cost = 1e300;
   QuantChoice trial;
-  for (uint32_t q = quantMin + 1; q <= quantMax; ++q) {
-    EvaluateQuant(target, q, lambda, measure, trial);
+  for (uint32_t q = quantMin; q <= quantMax; ++q) {
+    QuantiseAndCount(target, q, trial);
+    if (lambda * trial.bits >= best.cost) continue;
+    trial.distortion = measure(trial.levels, q);
+    trial.cost = trial.distortion + lambda * trial.bits;
     if (trial.cost < best.cost) std::memcpy(&best, &trial, sizeof best);
   }
 }
