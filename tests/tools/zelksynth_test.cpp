@@ -51,6 +51,9 @@ struct Clip {
   }
   const uint8_t* Chroma(size_t frame) const { return Luma(frame) + size_t(width) * height; }
   size_t chromaBytes() const { return frameBytes - 6 - size_t(width) * height; }
+  bool SameLuma(size_t a, size_t b) const {
+    return std::equal(Luma(a), Luma(a) + size_t(width) * height, Luma(b));
+  }
 
   std::string bytes, header;
   uint32_t width = 0, height = 0;
@@ -173,7 +176,7 @@ TEST_F(ZelksynthTest, PicturesMoveCutAtTheMiddleAndKeepStillAreas) {
   ASSERT_EQ(clip.frames(), 20u);
   for (size_t f = 1; f < clip.frames(); ++f) {
     SCOPED_TRACE(f);
-    EXPECT_FALSE(std::equal(clip.Luma(f - 1), clip.Luma(f), clip.Luma(f))) << "nothing moved";
+    EXPECT_FALSE(clip.SameLuma(f - 1, f)) << "nothing moved";
     const double difference = MeanDifference(clip, f - 1, f);
     if (f == 10) {
       EXPECT_GT(difference, 20.0) << "no scene cut";
@@ -207,7 +210,7 @@ TEST_F(ZelksynthTest, AlphaIsASoftShapeOnClearGround) {
     EXPECT_EQ(size_t(std::count(alpha.Chroma(f), alpha.Chroma(f) + alpha.chromaBytes(), 128)),
               alpha.chromaBytes());
   }
-  EXPECT_FALSE(std::equal(alpha.Luma(0), alpha.Luma(1), alpha.Luma(1))) << "alpha shape still";
+  EXPECT_FALSE(alpha.SameLuma(0, 1)) << "alpha shape still";
 }
 
 TEST_F(ZelksynthTest, SoundIsStereoLoudAndUnclipped) {
