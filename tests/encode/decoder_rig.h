@@ -1,6 +1,7 @@
 // Decoding video parts made by the frame encoder through the library's frame decoder, keeping
 // the decoder's pictures for comparison with the encoder's reconstruction.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,18 @@ class DecoderRig {
     ZelkDecodeVideoFrame(sizes_, *fb_, nullptr, 0, exact.data(), exact.data() + exact.size(), flags,
                          movieFlags);
     if (fb_->sets[fb_->current ^ 1].planes[kPlaneLuma].pixels) fb_->current ^= 1;
+  }
+
+  // PSNR of the decoder's luma against a w x h source (pitch w).
+  double LumaPsnr(const uint8_t* source, uint32_t w, uint32_t h) const {
+    const PlaneBuffer& b = fb_->sets[fb_->current].planes[kPlaneLuma];
+    uint64_t sse = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const int d = int(b.pixels[size_t{y} * b.pitch + x]) - int(source[size_t{y} * w + x]);
+        sse += uint64_t(d * d);
+      }
+    return sse ? 10 * std::log10(255.0 * 255 * w * h / double(sse)) : 99;
   }
 
   // True when the decoder's plane equals the encoder's reconstruction.

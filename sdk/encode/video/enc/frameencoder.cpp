@@ -65,6 +65,11 @@ FrameEncoder::FrameEncoder(const VideoFormat& format) : format_(format) {
   decoded_.resize(size_t{lw} * lh);
 }
 
+void FrameEncoder::Rewind() {
+  for (Plane& p : planes_) std::swap(p.previous, p.recon);
+  hasPrevious_ = hadPrevious_;
+}
+
 void FrameEncoder::LoadSource(Plane& p, const uint8_t* pixels, uint32_t pitch, uint32_t w,
                               uint32_t h) {
   for (uint32_t y = 0; y < p.height; ++y) {
@@ -146,6 +151,7 @@ const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, b
       AppendPlane(planes_[i], false);
     }
   }
+  hadPrevious_ = hasPrevious_;
   hasPrevious_ = true;
 
   errors_ = {};

@@ -51,6 +51,9 @@ class FrameEncoder {
   const std::vector<uint8_t>& Encode(const SourcePicture& picture, bool key,
                                      const FrameSettings& settings);
 
+  // Takes the last frame back, so that the same picture can be coded again (with other settings).
+  void Rewind();
+
   // Whether the picture differs so much from the previous one that a key frame pays.
   bool IsSceneCut(const SourcePicture& picture) const;
 
@@ -94,6 +97,7 @@ class FrameEncoder {
   std::vector<std::unique_ptr<uint64_t[]>> bundleStorage_;
   uint8_t* bundleBuffers_[kBundleCount] = {};
   bool hasPrevious_ = false;
+  bool hadPrevious_ = false;  // before the last frame
   bool matches_ = true;
 };
 

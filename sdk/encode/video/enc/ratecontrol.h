@@ -1,0 +1,37 @@
+// How much each frame may cost: a constant quality, or a data rate that holds over every second.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "sdk/encode/video/enc/frameencoder.h"
+
+namespace zelk::enc {
+
+// The cost of a bit in squared error for a quality of 1 (smallest) to 100 (best).
+double LambdaForQuality(double quality);
+
+// Keeps every run of `framesPerSecond` consecutive frames within `bytesPerSecond` (the window a
+// reader uses for the movie's peak rate) and steers lambda so that frames use the budget evenly.
+class RateControl {
+ public:
+  RateControl(uint64_t bytesPerSecond, uint32_t framesPerSecond);
+
+  double lambda() const { return lambda_; }
+  // The most the next frame may take so that the second ending with it stays within the rate.
+  uint64_t Allowance() const;
+  // A frame came out too large: the next attempt at it costs bits more dearly.
+  void Tighten() { lambda_ = std::min(lambda_ * 3, kMaxLambda); }
+  // The frame is settled at `bytes`.
+  void Record(uint64_t bytes);
+
+  static constexpr double kMaxLambda = 1e7;
+
+ private:
+  uint64_t bytesPerSecond_;
+  uint32_t framesPerSecond_;
+  double lambda_;
+  std::vector<uint64_t> recent_;  // the last framesPerSecond - 1 frames, oldest first
+  uint64_t recentSum_ = 0;
+};
+
+}  // namespace zelk::enc
