@@ -48,6 +48,30 @@ TEST(ForwardDct, VectorKernelGivesTheScalarOutput) {
     ASSERT_EQ(std::vector<int32_t>(scalar, scalar + 64), std::vector<int32_t>(vector, vector + 64));
   }
 }
+
+// Levels and the error sum alike, at every index and for both tables, with the DC clamps and the
+// 15-bit limit of AC levels in play.
+TEST(Quantise, VectorKernelGivesTheScalarResult) {
+  std::mt19937 rng(8);
+  for (const Block& b : InputBlocks()) {
+    int32_t f[64];
+    ForwardDct(b.v, f);
+    f[5] = 32767 * 16;  // beyond any level the passes carry at q 0
+    for (const QuantScales* scales : {&kIntraScales, &kInterScales}) {
+      for (uint32_t q = 0; q < 16; ++q) {
+        const Rounding rounding{0.5f, static_cast<float>(rng() % 50) / 100};
+        int16_t scalar[64], vector[64];
+        const float e1 = quant_enc_detail::QuantiseScalar(f, (*scales)[q], rounding, kInterDcMin,
+                                                          kInterDcMax, scalar);
+        const float e2 = quant_enc_detail::QuantiseSse2(f, (*scales)[q], rounding, kInterDcMin,
+                                                        kInterDcMax, vector);
+        ASSERT_EQ(std::vector<int16_t>(scalar, scalar + 64),
+                  std::vector<int16_t>(vector, vector + 64));
+        ASSERT_EQ(e1, e2);
+      }
+    }
+  }
+}
 #endif
 
 // Levels rounded at the finest quantiser give the pixels back through the decoder's own inverse
@@ -66,7 +90,7 @@ TEST(ForwardDct, FinestLevelsInvertThroughTheDecoder) {
     int32_t f[64];
     ForwardDct(in, f);
     int16_t levels[64];
-    Quantise(f, kIntraReciprocal[0].data(), {0.5f, 0.5f}, kIntraDcMin, kIntraDcMax, levels);
+    Quantise(f, kIntraScales[0], {0.5f, 0.5f}, kIntraDcMin, kIntraDcMax, levels);
     uint8_t out[64];
     zelk::ZelkIdctPut(levels, zelk::IntraQuant[0].data(), out, 8);
     // The finest steps of the highest frequencies are about 5, so single pixels may be off by a

@@ -10,6 +10,7 @@ namespace zelk::enc {
 namespace {
 
 using dct_detail::CodingList;
+using significance_detail::Magnitudes;
 using significance_detail::WalkPass;
 
 struct BitCounter {
@@ -17,9 +18,26 @@ struct BitCounter {
   void Put(uint32_t, uint32_t n) { count += n; }
 };
 
-struct WriterSink {
-  VideoBitWriter& writer;
-  void Put(uint32_t value, uint32_t n) { writer.Put(value, n); }
+// Gathers bits into whole words before they reach the writer: the coders put one bit at a time.
+// Values are never wider than 16 bits.
+class WriterSink {
+ public:
+  explicit WriterSink(VideoBitWriter& writer) : writer_(writer) {}
+  ~WriterSink() { writer_.Put(static_cast<uint32_t>(pending_), count_); }
+  void Put(uint32_t value, uint32_t n) {
+    pending_ |= uint64_t{value} << count_;
+    count_ += n;
+    if (count_ >= 32) {
+      writer_.Put(static_cast<uint32_t>(pending_), 32);
+      pending_ >>= 32;
+      count_ -= 32;
+    }
+  }
+
+ private:
+  VideoBitWriter& writer_;
+  uint64_t pending_ = 0;
+  uint32_t count_ = 0;
 };
 
 // The bits of the coefficient coding in closed form. Every list entry costs one bit in each pass
@@ -55,17 +73,18 @@ struct QuadSummary {
 
 template <class Sink>
 void CodeCoeffs(const int16_t block[64], Sink& sink) {
-  uint16_t magnitude[64];  // in coded order; index 0 is never coded
+  Magnitudes magnitude;  // coded index 0 is never coded
   bool negative[64];
   uint16_t largest = 0;
-  magnitude[0] = 0;
+  magnitude.value[0] = 0;
   negative[0] = false;
   for (int k = 1; k < 64; ++k) {
     const int32_t v = block[CoeffScan[k]];
-    magnitude[k] = static_cast<uint16_t>(v < 0 ? -v : v);
+    magnitude.value[k] = static_cast<uint16_t>(v < 0 ? -v : v);
     negative[k] = v < 0;
-    largest = std::max(largest, magnitude[k]);
+    largest = std::max(largest, magnitude.value[k]);
   }
+  magnitude.SummariseQuads();
   const uint32_t passes = static_cast<uint32_t>(std::bit_width(largest));
   sink.Put(passes, 4);
 
@@ -82,7 +101,7 @@ void CodeCoeffs(const int16_t block[64], Sink& sink) {
   auto newValue = [&](uint8_t k) {
     // The bits below the top bit, then the sign where the top bit would be.
     const uint32_t top = 1u << (width - 1);
-    sink.Put((magnitude[k] & (top - 1)) | (negative[k] ? top : 0), width);
+    sink.Put((magnitude.value[k] & (top - 1)) | (negative[k] ? top : 0), width);
     return true;
   };
   for (width = passes; width != 0; --width)
@@ -93,13 +112,14 @@ void CodeCoeffs(const int16_t block[64], Sink& sink) {
 // false to stop.
 template <class Sink, class OnUpdate>
 void CodeResidue(const int8_t residue[64], Sink& sink, OnUpdate&& onUpdate) {
-  uint16_t magnitude[64];  // in coded order
+  Magnitudes magnitude;
   uint16_t largest = 0;
   for (int k = 0; k < 64; ++k) {
     const int32_t v = residue[CoeffScan[k]];
-    magnitude[k] = static_cast<uint16_t>(v < 0 ? -v : v);
-    largest = std::max(largest, magnitude[k]);
+    magnitude.value[k] = static_cast<uint16_t>(v < 0 ? -v : v);
+    largest = std::max(largest, magnitude.value[k]);
   }
+  magnitude.SummariseQuads();
   const uint32_t topBit = largest == 0 ? 0 : static_cast<uint32_t>(std::bit_width(largest)) - 1;
   sink.Put(topBit, 3);
 
@@ -129,7 +149,7 @@ void CodeResidue(const int8_t residue[64], Sink& sink, OnUpdate&& onUpdate) {
     const uint32_t earlier = significantCount;
     for (uint32_t i = 0; i < earlier; ++i) {
       const uint8_t k = significant[i];
-      const bool set = (magnitude[k] & mask) != 0;
+      const bool set = (magnitude.value[k] & mask) != 0;
       sink.Put(set ? 1 : 0, 1);
       if (set &&
           !update(k, value[k] < 0 ? -static_cast<int32_t>(mask) : static_cast<int32_t>(mask)))
@@ -165,7 +185,7 @@ uint32_t DctCoeffBits(const int16_t block[64]) {
 }
 
 void PutDctCoeffs(VideoBitWriter& writer, const int16_t block[64]) {
-  WriterSink sink{writer};
+  WriterSink sink(writer);
   CodeCoeffs(block, sink);
 }
 
@@ -185,7 +205,7 @@ void PlanResidue(const int8_t residue[64], ResiduePlan& plan) {
 }
 
 void PutResidue(VideoBitWriter& writer, const int8_t residue[64], uint32_t limit) {
-  WriterSink sink{writer};
+  WriterSink sink(writer);
   uint32_t updates = 0;
   CodeResidue(residue, sink, [&](uint8_t, int8_t) { return ++updates <= limit; });
 }

@@ -17,9 +17,12 @@ namespace {
 constexpr Rounding kIntraRounding{0.5f, 0.35f};
 constexpr Rounding kInterRounding{0.5f, 0.22f};
 
-void IntraTarget(const int16_t input[64], TransformTarget& target) {
+void IntraTarget(const int16_t input[64], float errorWeight, uint32_t baseError,
+                 TransformTarget& target) {
+  target.errorWeight = errorWeight;
+  target.baseError = baseError;
   ForwardDct(input, target.forward);
-  target.reciprocal = &kIntraReciprocal;
+  target.scales = &kIntraScales;
   target.rounding = kIntraRounding;
   target.dcMin = kIntraDcMin;
   target.dcMax = kIntraDcMax;
@@ -40,7 +43,7 @@ bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
   alignas(16) int16_t input[64];
   for (int i = 0; i < 64; ++i) input[i] = ctx.source[(i / 8) * ctx.sourcePitch + i % 8];
   TransformTarget target;
-  IntraTarget(input, target);
+  IntraTarget(input, 1, 0, target);
 
   QuantChoice choice;
   ChooseQuant(
@@ -71,7 +74,7 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
   alignas(16) int16_t input[64];
   for (int i = 0; i < 64; ++i) input[i] = means[i];
   TransformTarget target;
-  IntraTarget(input, target);
+  IntraTarget(input, 4, DoubledBlockError(means, ctx.source, ctx.sourcePitch), target);
 
   QuantChoice choice;
   ChooseQuant(
@@ -101,10 +104,12 @@ bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
   }
   TransformTarget target;
   ForwardDct(input, target.forward);
-  target.reciprocal = &kInterReciprocal;
+  target.scales = &kInterScales;
   target.rounding = kInterRounding;
   target.dcMin = kInterDcMin;
   target.dcMax = kInterDcMax;
+  target.errorWeight = 1;
+  target.baseError = 0;
 
   QuantChoice choice;
   ChooseQuant(

@@ -2,21 +2,24 @@
 
 #include <algorithm>
 
-namespace zelk::enc {
+namespace zelk::enc::quant_enc_detail {
 
-void Quantise(const int32_t f[64], const float reciprocal[64], Rounding rounding, int32_t dcMin,
-              int32_t dcMax, int16_t levels[64]) {
-  // The magnitudes are positive, so truncation is the floor.
+float QuantiseScalar(const int32_t f[64], const QuantScale& scale, Rounding rounding, int32_t dcMin,
+                     int32_t dcMax, int16_t levels[64]) {
+  float error[4] = {};
   for (int pos = 0; pos < 64; ++pos) {
-    const int32_t magnitude = f[pos] < 0 ? -f[pos] : f[pos];
-    const float scaled = static_cast<float>(magnitude) * reciprocal[pos] + rounding.ac;
-    const int32_t level = std::min(static_cast<int32_t>(scaled), int32_t{32767});
-    levels[pos] = static_cast<int16_t>(f[pos] < 0 ? -level : level);
+    // The magnitudes are positive, so truncation is the floor.
+    const float magnitude = static_cast<float>(f[pos] < 0 ? -f[pos] : f[pos]);
+    const float bias = pos == 0 ? rounding.dc : rounding.ac;
+    int32_t level =
+        std::min(static_cast<int32_t>(magnitude * scale.reciprocal[pos] + bias), int32_t{32767});
+    if (f[pos] < 0) level = -level;
+    if (pos == 0) level = std::clamp(level, dcMin, dcMax);
+    levels[pos] = static_cast<int16_t>(level);
+    const float e = static_cast<float>(f[pos]) - static_cast<float>(level) * scale.step[pos];
+    error[pos & 3] += e * e;
   }
-  const int32_t dcMagnitude = f[0] < 0 ? -f[0] : f[0];
-  const int32_t dc =
-      static_cast<int32_t>(static_cast<float>(dcMagnitude) * reciprocal[0] + rounding.dc);
-  levels[0] = static_cast<int16_t>(std::clamp(f[0] < 0 ? -dc : dc, dcMin, dcMax));
+  return ((error[0] + error[1]) + (error[2] + error[3])) * kErrorUnit;
 }
 
-}  // namespace zelk::enc
+}  // namespace zelk::enc::quant_enc_detail

@@ -9,23 +9,28 @@
 
 namespace zelk::enc {
 
-// Coefficient per forward output unit of each position: the decoder turns coefficient x into
-// x / kReciprocal orthonormal units (times 2^kForwardFractionBits).
-using ReciprocalTables = std::array<std::array<float, 64>, 16>;
+// What one coefficient of each position stands for in forward transform output units, and its
+// reciprocal, for one quantiser index.
+struct QuantScale {
+  std::array<float, 64> step;
+  std::array<float, 64> reciprocal;
+};
+using QuantScales = std::array<QuantScale, 16>;
 
 namespace quant_enc_detail {
 
-constexpr ReciprocalTables BuildReciprocals(const QuantTables& tables) {
-  ReciprocalTables out{};
+constexpr QuantScales BuildScales(const QuantTables& tables) {
+  QuantScales out{};
   for (int q = 0; q < 16; ++q) {
     for (int pos = 0; pos < 64; ++pos) {
       // The decoder's passes have the gain sqrt(8) / a(i) each and end with >> 8, so the
       // dequantised x T >> 11 is T / (65536 a(r) a(c)) orthonormal units per coefficient.
-      const double perCoefficient =
+      const double step =
           tables[q][pos] /
           (quant_detail::BasisScale(pos / 8) * quant_detail::BasisScale(pos % 8) * 65536.0) *
           (1 << kForwardFractionBits);
-      out[q][pos] = static_cast<float>(1.0 / perCoefficient);
+      out[q].step[pos] = static_cast<float>(step);
+      out[q].reciprocal[pos] = static_cast<float>(1.0 / step);
     }
   }
   return out;
@@ -33,8 +38,8 @@ constexpr ReciprocalTables BuildReciprocals(const QuantTables& tables) {
 
 }  // namespace quant_enc_detail
 
-inline constexpr ReciprocalTables kIntraReciprocal = quant_enc_detail::BuildReciprocals(IntraQuant);
-inline constexpr ReciprocalTables kInterReciprocal = quant_enc_detail::BuildReciprocals(InterQuant);
+inline constexpr QuantScales kIntraScales = quant_enc_detail::BuildScales(IntraQuant);
+inline constexpr QuantScales kInterScales = quant_enc_detail::BuildScales(InterQuant);
 
 // The DC values the bundles can start a chunk with: 11 bits for intra, 10 bits and a sign for
 // inter. Any block's DC may open a chunk, so every DC stays inside these.
@@ -48,9 +53,34 @@ struct Rounding {
   float ac;
 };
 
-// levels[pos] = sign(f) floor(|f| x reciprocal + rounding), the DC clamped to [dcMin, dcMax] and AC
-// levels to the 15 bits the coefficient passes can carry.
-void Quantise(const int32_t f[64], const float reciprocal[64], Rounding rounding, int32_t dcMin,
-              int32_t dcMax, int16_t levels[64]);
+// Squared pixel units per squared forward output unit.
+inline constexpr float kErrorUnit =
+    1.0f / ((1 << kForwardFractionBits) * (1 << kForwardFractionBits));
+
+namespace quant_enc_detail {
+
+// The error is summed in four lanes (position & 3), added as (0 + 1) + (2 + 3) at the end, so the
+// vector kernel gives the scalar one's result to the last bit.
+float QuantiseScalar(const int32_t f[64], const QuantScale& scale, Rounding rounding, int32_t dcMin,
+                     int32_t dcMax, int16_t levels[64]);
+#if defined(__SSE2__)
+float QuantiseSse2(const int32_t f[64], const QuantScale& scale, Rounding rounding, int32_t dcMin,
+                   int32_t dcMax, int16_t levels[64]);
+#endif
+
+}  // namespace quant_enc_detail
+
+// levels[pos] = sign(f) floor(|f| / step + rounding), the DC clamped to [dcMin, dcMax] and AC
+// levels to the 15 bits the coefficient passes can carry. Returns the squared error this leaves
+// in the transform domain, in squared pixel units: the orthonormal transform keeps it, up to the
+// rounding of the decoder's integer passes.
+inline float Quantise(const int32_t f[64], const QuantScale& scale, Rounding rounding,
+                      int32_t dcMin, int32_t dcMax, int16_t levels[64]) {
+#if defined(__SSE2__)
+  return quant_enc_detail::QuantiseSse2(f, scale, rounding, dcMin, dcMax, levels);
+#else
+  return quant_enc_detail::QuantiseScalar(f, scale, rounding, dcMin, dcMax, levels);
+#endif
+}
 
 }  // namespace zelk::enc

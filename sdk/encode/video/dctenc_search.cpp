@@ -1,24 +1,20 @@
 #include "sdk/encode/video/dctenc_search.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace zelk::enc {
 
-uint32_t StartingQuant(double lambda, uint32_t quantMin, uint32_t quantMax) {
-  // At high rates a uniform quantiser of step D has dD/dR near 0.13 D^2 per bit; the steps of a
-  // typical position are about 1.5 x the index's scale.
-  const double scale = std::sqrt(std::max(lambda, 0.0) / 0.13) / 1.5;
-  uint32_t best = quantMin;
-  double bestGap = 1e30;
+void ChooseQuantEstimated(const TransformTarget& target, double lambda, uint32_t quantMin,
+                          uint32_t quantMax, QuantChoice& best) {
+  best.cost = 1e300;
+  QuantChoice trial;
   for (uint32_t q = quantMin; q <= quantMax; ++q) {
-    const double gap = std::fabs(std::log(quant_detail::kScale[q] / std::max(scale, 1e-3)));
-    if (gap < bestGap) {
-      bestGap = gap;
-      best = q;
-    }
+    const float error = Quantise(target.forward, (*target.scales)[q], target.rounding, target.dcMin,
+                                 target.dcMax, trial.levels);
+    trial.quant = q;
+    trial.bits = DctCoeffBits(trial.levels) + 4;
+    trial.distortion = static_cast<uint32_t>(error * target.errorWeight + 0.5f) + target.baseError;
+    trial.cost = trial.distortion + lambda * trial.bits;
+    if (trial.cost < best.cost) std::memcpy(&best, &trial, sizeof best);
   }
-  return best;
 }
 
 }  // namespace zelk::enc

@@ -1,8 +1,8 @@
 // The quantiser choice of a transform block: for each quantiser index allowed, quantise the
-// forward transform, count the coefficient bits exactly and measure the decoder's reconstruction;
-// keep the index of least distortion + lambda x bits. Costs over the indices are far from convex
-// (the dead zone and the bit planes make neighbours jump), so every index of the range is tried;
-// the caller's range is what bounds the effort.
+// forward transform, count the coefficient bits exactly and weigh the error; keep the index of
+// least distortion + lambda x bits. Costs over the indices are far from convex (the dead zone and
+// the bit planes make neighbours jump), so every index of the range is tried; the caller's range
+// is what bounds the effort.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -14,9 +14,11 @@ namespace zelk::enc {
 
 struct TransformTarget {
   alignas(16) int32_t forward[64];  // ForwardDct of the block's input
-  const ReciprocalTables* reciprocal;
+  const QuantScales* scales;
   Rounding rounding;
   int32_t dcMin, dcMax;
+  float errorWeight;   // pixels each transformed sample stands for: 4 for a doubled block
+  uint32_t baseError;  // what even exact samples leave: the spread inside a doubled block's squares
 };
 
 struct QuantChoice {
@@ -27,29 +29,43 @@ struct QuantChoice {
   double cost = 0;
 };
 
-// The levels of index q and their direct bits.
-inline void QuantiseAndCount(const TransformTarget& target, uint32_t q, QuantChoice& out) {
-  Quantise(target.forward, (*target.reciprocal)[q].data(), target.rounding, target.dcMin,
-           target.dcMax, out.levels);
-  out.quant = q;
-  out.bits = DctCoeffBits(out.levels) + 4;
-}
+// The cheapest index by the error left in the transform domain, which the decoder's transform
+// keeps up to its rounding. The lowest index of equal costs.
+void ChooseQuantEstimated(const TransformTarget& target, double lambda, uint32_t quantMin,
+                          uint32_t quantMax, QuantChoice& best);
 
-// The cheapest index in [quantMin, quantMax]; the lowest of equal costs. measure(levels, q) gives
-// the squared error of the decoder's pixels; an index whose bits alone cost more than the best so
-// far is not reconstructed.
+// The cheapest index by the error of the decoder's pixels: measure(levels, q) reconstructs and
+// returns it. An index whose bits alone cost more than the best so far is not reconstructed.
 template <class Measure>
-void ChooseQuant(const TransformTarget& target, double lambda, uint32_t quantMin, uint32_t quantMax,
-                 Measure&& measure, QuantChoice& best) {
+void ChooseQuantExact(const TransformTarget& target, double lambda, uint32_t quantMin,
+                      uint32_t quantMax, Measure& measure, QuantChoice& best) {
   best.cost = 1e300;
   QuantChoice trial;
   for (uint32_t q = quantMin; q <= quantMax; ++q) {
-    QuantiseAndCount(target, q, trial);
+    Quantise(target.forward, (*target.scales)[q], target.rounding, target.dcMin, target.dcMax,
+             trial.levels);
+    trial.quant = q;
+    trial.bits = DctCoeffBits(trial.levels) + 4;
     if (lambda * trial.bits >= best.cost) continue;
     trial.distortion = measure(trial.levels, q);
     trial.cost = trial.distortion + lambda * trial.bits;
     if (trial.cost < best.cost) std::memcpy(&best, &trial, sizeof best);
   }
+}
+
+// The estimated choice, measured. The decoder does not clamp its pixels: where one wraps past 0
+// or 255 the measured error is far above the estimate, and the choice is made again by measure.
+// best.distortion is the measured error either way.
+template <class Measure>
+void ChooseQuant(const TransformTarget& target, double lambda, uint32_t quantMin, uint32_t quantMax,
+                 Measure&& measure, QuantChoice& best) {
+  ChooseQuantEstimated(target, lambda, quantMin, quantMax, best);
+  const uint32_t estimate = best.distortion;
+  best.distortion = measure(best.levels, best.quant);
+  if (best.distortion > 2 * estimate + 1024) {
+    ChooseQuantExact(target, lambda, quantMin, quantMax, measure, best);
+  }
+  best.cost = best.distortion + lambda * best.bits;
 }
 
 }  // namespace zelk::enc

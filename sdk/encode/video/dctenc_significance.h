@@ -11,18 +11,31 @@ namespace zelk::enc::significance_detail {
 
 using dct_detail::CodingList;
 
-// The number of coded values an entry still stands for, by mode.
-inline constexpr uint8_t kSpan[] = {20, 16, 4, 1};
+// The groups of four an entry still stands for, by mode (groups start at multiples of 4).
+inline constexpr uint8_t kQuadSpan[] = {5, 4, 1};
 
-// One pass at `mask` over magnitudes in coded order. bit(b) takes every list bit in stream order;
-// newValue(i) is called where index i becomes significant and returns false to stop at once (the
-// pass then returns false too).
+// Magnitudes in coded order and the OR of each group of four of them: a group holds a value of
+// at least the mask (a power of two) exactly when the OR of its fours does.
+struct Magnitudes {
+  uint16_t value[64];
+  uint16_t quadOr[16];
+
+  void SummariseQuads() {
+    for (int q = 0; q < 16; ++q) {
+      quadOr[q] = static_cast<uint16_t>(value[4 * q] | value[4 * q + 1] | value[4 * q + 2] |
+                                        value[4 * q + 3]);
+    }
+  }
+};
+
+// One pass at `mask` (a power of two). bit(b) takes every list bit in stream order; newValue(i)
+// is called where index i becomes significant and returns false to stop at once (the pass then
+// returns false too).
 template <class Bit, class NewValue>
-bool WalkPass(CodingList& list, const uint16_t magnitude[64], uint32_t mask, Bit& bit,
-              NewValue& newValue) {
+bool WalkPass(CodingList& list, const Magnitudes& m, uint32_t mask, Bit& bit, NewValue& newValue) {
   using namespace dct_detail;
   auto codeValue = [&](uint8_t v) {
-    if (magnitude[v] < mask) {
+    if (m.value[v] < mask) {
       bit(1u);
       list.PushFront(v, kSingle);
       return true;
@@ -37,10 +50,11 @@ bool WalkPass(CodingList& list, const uint16_t magnitude[64], uint32_t mask, Bit
     return true;
   };
   auto open = [&](const CodingEntry& entry) {
-    for (uint32_t v = entry.index; v < entry.index + kSpan[entry.mode]; ++v) {
-      if (magnitude[v] >= mask) return true;
-    }
-    return false;
+    if (entry.mode == kSingle) return m.value[entry.index] >= mask;
+    uint32_t bits = 0;
+    const uint32_t first = entry.index / 4u;
+    for (uint32_t q = first; q < first + kQuadSpan[entry.mode]; ++q) bits |= m.quadOr[q];
+    return bits >= mask;
   };
 
   for (uint32_t e = list.head; e < list.tail; ++e) {
