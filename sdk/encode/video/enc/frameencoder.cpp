@@ -24,10 +24,12 @@ PlaneSettings ForPreset(const FrameSettings& f) {
       s.search = MotionSearch::kPattern;
       s.runOrders = 2;
       s.scaledAll = false;
+      s.marginBits = 24;
       break;
     case Preset::kMedium:
       s.search = MotionSearch::kPattern;
       s.runOrders = 6;
+      s.marginBits = 6;
       break;
     case Preset::kSlow:
       s.search = MotionSearch::kExhaustive;

@@ -12,8 +12,20 @@ namespace zelk::enc {
 
 namespace {
 
-// A block whose cost is below a few bits' worth is not worth more searching.
-constexpr double kGoodEnoughBits = 6;
+// The fewest bits each block type can take, by the values' estimated sizes and the direct bits
+// it always reads: a type cannot beat a choice that costs less than this many bits' worth.
+constexpr uint32_t kLeastBits[10] = {
+    3,        // skip
+    3,        // scaled (not tried here)
+    9,        // motion: type and two offsets
+    59,       // run: order and four runs of one colour
+    20,       // residue: offsets, limit and at least one update
+    17,       // intra: DC, coefficient count and quantiser
+    11,       // fill
+    23,       // inter: offsets, DC, coefficient count and quantiser
+    83,       // pattern: two colours and eight rows
+    3 + 512,  // raw
+};
 
 void CopyBlock(const uint8_t* src, uint32_t srcPitch, uint8_t* dst, uint32_t dstPitch, uint32_t n) {
   for (uint32_t r = 0; r < n; ++r) std::memcpy(dst + r * dstPitch, src + r * srcPitch, n);
@@ -33,7 +45,11 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
   CopyBlock(src, source.pitch, block, 8, 8);
   LiftZeros(block);
   const PixelSource ps{block, src, source.pitch, false, s.lambda};
-  const double enough = s.lambda * kGoodEnoughBits;
+  // A type is tried only while the best so far costs more than the fewest bits that type can
+  // take (plus the preset's margin): below that it cannot win.
+  auto worth = [&](uint32_t leastBits) {
+    return chosen->cost > s.lambda * (leastBits + s.marginBits);
+  };
 
   BlockContext ctx{src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
                    0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
@@ -48,7 +64,7 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
     CopyBlock(same, previous->pitch, trial_->recon, kCandidatePitch, 8);
     ScoreCandidate(*trial_, src, source.pitch, s.lambda);
     Keep(chosen);
-    if (chosen->cost > enough) {
+    if (chosen->cost > s.lambda * kLeastBits[kMotion]) {
       const uint32_t col = x / 8;
       MotionVector predictors[2];
       uint32_t count = 0;
@@ -66,20 +82,22 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
         ScoreCandidate(*trial_, src, source.pitch, s.lambda);
         Keep(chosen);
       }
-      if (s.transforms && chosen->cost > enough) {
-        if (MakeInterCandidate(ctx, *trial_)) Keep(chosen);
-        if (MakeResidueCandidate(ctx, *trial_)) Keep(chosen);
-      }
+      if (s.transforms && worth(kLeastBits[kResidue]) && MakeResidueCandidate(ctx, *trial_))
+        Keep(chosen);
+      if (s.transforms && worth(kLeastBits[kInter]) && MakeInterCandidate(ctx, *trial_))
+        Keep(chosen);
     }
     vectors_[x / 8] = mv;
   }
-  if (chosen->cost <= enough) return;
-  if (MakePatternCandidate(ps, *trial_)) Keep(chosen);
-  if (chosen->distortion == 0) return;
-  if (s.transforms && MakeIntraCandidate(ctx, *trial_)) Keep(chosen);
-  if (s.runOrders && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) Keep(chosen);
-  MakeRawCandidate(ps, *trial_);
-  Keep(chosen);
+  if (s.transforms && worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen);
+  if (worth(kLeastBits[kPattern]) && MakePatternCandidate(ps, *trial_)) Keep(chosen);
+  if (s.runOrders && worth(kLeastBits[kRun]) &&
+      MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
+    Keep(chosen);
+  if (worth(kLeastBits[kRaw])) {
+    MakeRawCandidate(ps, *trial_);
+    Keep(chosen);
+  }
 }
 
 bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
