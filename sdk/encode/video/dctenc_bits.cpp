@@ -193,7 +193,11 @@ void PlanResidue(const int8_t residue[64], ResiduePlan& plan) {
   plan.needed = 0;
   for (int i = 0; i < 64; ++i) {
     const int32_t v = residue[i];
-    plan.needed += static_cast<uint32_t>(std::popcount(static_cast<uint32_t>(v < 0 ? -v : v)));
+    // Magnitudes have 8 bits; a nibble table keeps this off the library call that a popcount
+    // becomes without the processor's instruction.
+    constexpr uint8_t kNibbleBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    const uint32_t m = static_cast<uint32_t>(v < 0 ? -v : v);
+    plan.needed += kNibbleBits[m & 15] + kNibbleBits[(m >> 4) & 15] + (m >> 8);
   }
   plan.recorded = 0;
   BitCounter counter;

@@ -12,10 +12,11 @@
 namespace zelk::enc {
 namespace {
 
-// Plain rounding for the DC, which carries the block's brightness; a wider zero bin for AC levels,
-// wider still for prediction differences, whose small coefficients are mostly noise.
-constexpr Rounding kIntraRounding{0.5f, 0.35f};
-constexpr Rounding kInterRounding{0.5f, 0.22f};
+// Plain rounding for the DC, which carries the block's brightness; a slightly wider zero bin for
+// AC levels, wider for prediction differences. Measured on synthetic pictures over the whole
+// quantiser search, wider bins than these bought fewer bits than they cost in distortion.
+constexpr Rounding kIntraRounding{0.5f, 0.4f};
+constexpr Rounding kInterRounding{0.5f, 0.36f};
 
 void IntraTarget(const int16_t input[64], float errorWeight, uint32_t baseError,
                  TransformTarget& target) {

@@ -79,17 +79,19 @@ bool MakeResidueCandidate(const BlockContext& ctx, Candidate& out) {
                              EstimatedValueBits(kBundleXOffsets) +
                              EstimatedValueBits(kBundleYOffsets);
 
-  int8_t residue[64], bestResidue[64];
-  ResiduePlan plan;
+  int8_t residues[2][64];
+  ResiduePlan plans[2];
+  uint32_t bestIndex = 0;  // which of the two holds the cheapest so far; the other is scratch
   Cut best;
   best.cost = 1e300;
   for (uint32_t shift = 0; shift < kCoarsenings; ++shift) {
-    for (int i = 0; i < 64; ++i) residue[i] = Coarsen(source[i], prediction[i], shift);
-    PlanResidue(residue, plan);
-    const Cut cut = BestCut(plan, prediction, source, ctx.lambda, valueBits);
+    const uint32_t trial = bestIndex ^ (shift == 0 ? 0 : 1);
+    for (int i = 0; i < 64; ++i) residues[trial][i] = Coarsen(source[i], prediction[i], shift);
+    PlanResidue(residues[trial], plans[trial]);
+    const Cut cut = BestCut(plans[trial], prediction, source, ctx.lambda, valueBits);
     if (cut.cost < best.cost) {
       best = cut;
-      std::copy(residue, residue + 64, bestResidue);
+      bestIndex = trial;
     }
   }
 
@@ -99,13 +101,14 @@ bool MakeResidueCandidate(const BlockContext& ctx, Candidate& out) {
   out.Value(kBundleYOffsets, ctx.dy);
   const uint32_t limit = best.updates == 0 ? 0 : best.updates - 1;
   out.bits.Put(limit, kLimitBits);
-  PutResidue(out.bits, bestResidue, limit);
+  PutResidue(out.bits, residues[bestIndex], limit);
 
   // What the reader makes of the cut: the residue after its first `updates` updates.
-  PlanResidue(bestResidue, plan);
+  const ResiduePlan& plan = plans[bestIndex];
   int8_t applied[64] = {};
-  for (uint32_t u = 0; u < best.updates; ++u)
+  for (uint32_t u = 0; u < best.updates; ++u) {
     applied[plan.updates[u].position] = plan.updates[u].value;
+  }
   for (int r = 0; r < 8; ++r)
     std::copy(prediction + r * 8, prediction + r * 8 + 8, out.recon + r * kCandidatePitch);
   ZelkAddResidue(applied, out.recon, out.recon, kCandidatePitch);
