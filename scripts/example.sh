@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job on the built-in example: set up, build, draw and sing the example clip with
-# zelksynth, make a movie of it and inspect the movie with zelkinfo. Everything lands in
+# zelksynth, encode it with zelkenc and inspect the movie with zelkinfo. Everything lands in
 # build/example/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,9 +15,7 @@ echo "== zelksynth: the example clip (640x360, 25 fps, 6 s, stereo sound) =="
 "$tools/zelksynth/zelksynth" "$out/example.y4m" "$out/example.wav"
 
 echo "== zelkenc: the movie =="
-# Until zelkenc encodes, its built-in movie (a valid container, placeholder payloads) stands in.
-echo "(zelkenc does not encode yet: writing its placeholder movie, not the clip above)"
-"$tools/zelkenc/zelkenc" --example "$out/example.zlk"
+"$tools/zelkenc/zelkenc" -o "$out/example.zlk" "$out/example.y4m" "$out/example.wav"
 
 echo "== zelkinfo =="
 "$tools/zelkinfo/zelkinfo" "$out/example.zlk"
