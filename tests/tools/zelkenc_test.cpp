@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sdk/decode/video/framebuffers.h"
-#include "sdk/encode/media/y4mwriter.h"
+#include "sdk/encode/media/wavwriter.h"
 #include "sdk/encode/video/enc/syntheticclip.h"
 #include "tests/encode/decoder_rig.h"
 
@@ -123,6 +123,69 @@ TEST_F(ZelkencTest, MovieDecodesCloseToItsSource) {
   }
   EXPECT_EQ(Le32(m, 12), largest);
   EXPECT_EQ(Le32(m, 44 + 4 * frames), m.size());
+}
+
+TEST_F(ZelkencTest, OptionsReachTheHeader) {
+  const std::string clip = Clip("in.y4m", 40, 24, 3);
+  const std::string alpha = Clip("alpha.y4m", 40, 24, 3);
+  struct Case {
+    std::string args;
+    char version;
+    uint32_t flags, rate, rateDiv;
+  } cases[] = {
+      {"--version h", 'h', 0, 10, 1},
+      {"--version f --grey", 'f', 0x20000, 10, 1},
+      {"--alpha " + alpha, 'i', 0x100000, 10, 1},
+      {"--scale 4 --rate 30000/1001", 'i', 0x40000000, 30000, 1001},
+  };
+  const std::string out = (dir_ / "out.zlk").string();
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("-q -o " + out + " " + c.args + " " + clip), 0) << c.args;
+    const std::vector<uint8_t> m = Read("out.zlk");
+    EXPECT_EQ(m[3], c.version) << c.args;
+    EXPECT_EQ(Le32(m, 36), c.flags) << c.args;
+    EXPECT_EQ(Le32(m, 28), c.rate) << c.args;
+    EXPECT_EQ(Le32(m, 32), c.rateDiv) << c.args;
+  }
+}
+
+TEST_F(ZelkencTest, SoundTracksTravelWithTheirIdsAndHints) {
+  const std::string clip = Clip("in.y4m", 32, 16, 10);
+  const fs::path stereo = dir_ / "stereo.wav", mono = dir_ / "mono.wav";
+  auto writeWav = [](const fs::path& path, const enc::WavFormat& f, uint32_t frames) {
+    std::ofstream out(path, std::ios::binary);
+    enc::WavWriter w(out, f, frames);
+    std::vector<int16_t> samples(size_t{frames} * f.channels);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = int16_t(8000 * std::sin(double(i) * 0.05));
+    w.Write(samples);
+    ASSERT_TRUE(w.Finish());
+  };
+  writeWav(stereo, {22050, 2, 16}, 22050);
+  writeWav(mono, {8000, 1, 8}, 4000);
+  const std::string out = (dir_ / "out.zlk").string();
+  ASSERT_EQ(
+      Run("-q -o " + out + " --track-id 7 " + clip + " " + stereo.string() + " " + mono.string()),
+      0);
+  const std::vector<uint8_t> m = Read("out.zlk");
+  ASSERT_EQ(Le32(m, 40), 2u);
+  const uint32_t frames = Le32(m, 8);
+  EXPECT_EQ(Le32(m, 44 + 8 * 2), 7u);  // ids: the option's, then the default
+  EXPECT_EQ(Le32(m, 44 + 8 * 2 + 4), 1u);
+  EXPECT_EQ(Le32(m, 44 + 4 * 2) & 0xFFFF, 22050u);
+  EXPECT_EQ(Le32(m, 44 + 4 * 2 + 4) & 0xFFFF, 8000u);
+  const size_t index = 44 + 12 * 2;
+  uint32_t largest[2] = {};
+  for (uint32_t i = 0; i < frames; ++i) {
+    size_t at = Le32(m, index + 4 * i) & ~1u;
+    for (int t = 0; t < 2; ++t) {
+      const uint32_t length = Le32(m, at);
+      EXPECT_GT(length, 0u) << "frame " << i << " track " << t;
+      largest[t] = std::max(largest[t], length);
+      at += 4 + length;
+    }
+  }
+  for (int t = 0; t < 2; ++t) EXPECT_GE(Le32(m, 44 + 4 * t) * 5 / 4, largest[t]) << "track " << t;
 }
 
 TEST_F(ZelkencTest, BitrateHoldsOverEverySecond) {

@@ -5,29 +5,32 @@
 #include <vector>
 
 #include "options.h"
+#include "sdk/encode/audio/audioencoder.h"
 #include "sdk/encode/containerwriter.h"
-#include "wavreader.h"
+#include "sdk/encode/media/wavreader.h"
 
 namespace zelkenc {
 
 class AudioTracks {
  public:
-  // Opens every file. Throws std::runtime_error naming a file it cannot use, or when sound
-  // cannot be encoded.
+  // Opens every file. Throws std::runtime_error naming a file it cannot use.
   AudioTracks(const Options& options, uint32_t frameRate, uint32_t frameRateDiv);
-  ~AudioTracks();
 
-  size_t count() const { return readers_.size(); }
-  // The track table entries (buffer hints as far as they are known).
+  size_t count() const { return tracks_.size(); }
+  // The track table entries.
   std::vector<zelk::enc::TrackSpec> Specs() const;
   // Every track's packet for the next frame.
   void NextPackets(std::vector<std::vector<uint8_t>>& out);
   // Signal-to-noise ratio of track i so far, in dB.
-  double SignalToNoiseDb(size_t track) const;
+  double SignalToNoiseDb(size_t track) const { return tracks_[track].encoder->SignalToNoiseDb(); }
 
  private:
-  std::vector<std::unique_ptr<WavReader>> readers_;
-  std::vector<uint32_t> ids_;
+  struct Track {
+    std::unique_ptr<zelk::enc::WavReader> reader;
+    std::unique_ptr<zelk::enc::AudioEncoder> encoder;
+    uint32_t id;
+  };
+  std::vector<Track> tracks_;
 };
 
 }  // namespace zelkenc

@@ -180,6 +180,9 @@ int RunEncode(const Options& o) {
     if (frames == 0) throw std::runtime_error(o.video + ": no pictures");
     if (!encoder.ReconstructionMatches())
       throw std::runtime_error("internal error: the decoder reads the movie differently");
+    // The hints are settled once every packet is known.
+    const std::vector<zelk::enc::TrackSpec> tracks = audio.Specs();
+    for (size_t t = 0; t < tracks.size(); ++t) writer.SetTrackBufferHint(t, tracks[t].bufferHint);
     output.Commit(writer.Head());
     if (progress) std::fprintf(stderr, "\r\033[K");
     if (!o.quiet) {
