@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -151,6 +152,67 @@ TEST(DctCandidates, QualityAndSizeFollowLambda) {
         EXPECT_LE(finest, 2u) << k.name;
         EXPECT_GE(coarsest, 12u) << k.name;
       }
+    }
+  }
+}
+
+// The residue candidate codes a difference it can afford whole, with the smallest limit that
+// still reads all of it, and cuts one that needs more updates than a limit allows; the decoder
+// reads both back to the reported pixels.
+TEST(DctCandidates, ResidueLimitFollowsTheUpdatesItAffords) {
+  struct Case {
+    const char* name;
+    int spread;  // differences up to this size, every pixel
+    double lambda;
+    bool lossless;  // whether the whole difference is coded
+    int limit;      // -1: one below the updates of the whole difference
+  };
+  for (const Case& k : {Case{"small", 3, 0.01, true, -1}, Case{"large", 100, 0.01, false, 127},
+                        Case{"expensive", 3, 1e6, false, 0}}) {
+    PlaneRig rig(8, 8);
+    std::mt19937 rng(5);
+    Picture pic(8, 8, Smooth);
+    for (uint32_t i = 0; i < 64; ++i) {
+      const int v = rig.prev[i] + int(rng() % (2 * k.spread + 1)) - k.spread;
+      pic.pixels[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+    }
+    Candidate c;
+    ASSERT_TRUE(MakeResidueCandidate(Context(pic, rig, 0, 0, k.lambda), c));
+    EXPECT_EQ(c.distortion == 0, k.lossless) << k.name;
+    const auto bytes = c.bits.Bytes();
+    zelk::VideoBitReader r = zelk::test::ReaderOver(bytes);
+    const uint32_t limit = r.Read(7);
+    int updates = 0;
+    for (uint32_t i = 0; i < 64; ++i)
+      updates += std::popcount(uint32_t(std::abs(pic.pixels[i] - rig.prev[i])));
+    EXPECT_EQ(int(limit), k.limit < 0 ? updates - 1 : k.limit) << k.name;
+
+    PlaneWriter w(8);
+    w.NextRow();
+    c.Replay(w);
+    rig.Decode(w);
+    for (uint32_t i = 0; i < 64; ++i) {
+      ASSERT_EQ(rig.dest[i], c.recon[(i / 8) * kCandidatePitch + i % 8]) << k.name << " " << i;
+    }
+  }
+}
+
+// The decoder does not clamp: a bright block with a dark corner must not come back with pixels
+// wrapped past 255 or 0, at any lambda.
+TEST(DctCandidates, TransformBlocksDoNotWrapAtTheEnds) {
+  PlaneRig rig(16, 16);
+  Picture pic(16, 16, [](uint32_t x, uint32_t y) -> uint8_t {
+    return x + y < 3 ? 0 : (x > 12 && y > 12 ? 0 : 255);
+  });
+  for (double lambda : {1.0, 30.0, 1000.0}) {
+    Candidate c;
+    for (auto make : {MakeIntraCandidate, MakeScaledIntraCandidate}) {
+      ASSERT_TRUE(make(Context(pic, rig, 0, 0, lambda), c));
+      const uint32_t size = c.scaled ? 16 : 8;
+      for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x)
+          ASSERT_LT(std::abs(int(c.recon[y * kCandidatePitch + x]) - int(*pic.At(x, y))), 128)
+              << "lambda " << lambda << " scaled " << c.scaled << " at " << x << "," << y;
     }
   }
 }
