@@ -1,10 +1,13 @@
 // The DCT block candidates: intra, its 16x16 scaled form, and inter on a motion-compensated
 // prediction. Each reconstruction is the decoder's own inverse transform of the chosen levels.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "sdk/decode/video/idct.h"
 #include "sdk/decode/video/quant.h"
 #include "sdk/encode/video/dctenc_bits.h"
 #include "sdk/encode/video/dctenc_fdct.h"
-#include "sdk/encode/video/dctenc_measure.h"
 #include "sdk/encode/video/dctenc_search.h"
 #include "sdk/encode/video/enc/blockmath.h"
 #include "sdk/encode/video/enc/candidate.h"
@@ -18,48 +21,95 @@ namespace {
 constexpr Rounding kIntraRounding{0.5f, 0.4f};
 constexpr Rounding kInterRounding{0.5f, 0.36f};
 
-void IntraTarget(const int16_t input[64], float errorWeight, uint32_t baseError,
-                 TransformTarget& target) {
-  target.errorWeight = errorWeight;
-  target.baseError = baseError;
-  ForwardDct(input, target.forward);
+// The decoder does not clamp its pixels: the ringing of a hard edge next to 0 or 255 wraps to the
+// other end. Where that happens the block is coded again from pixels pulled in from the ends by
+// these margins, and the cheapest coding kept.
+constexpr int32_t kMargins[] = {0, 8, 24, 48};
+
+int16_t PullIn(int32_t pixel, int32_t margin) {
+  return static_cast<int16_t>(std::clamp(pixel, margin, 255 - margin));
+}
+
+// Where the pixels a choice draws: the block's own source, or the doubled means of a scaled one.
+struct Aim {
+  const uint8_t* pixels;
+  uint32_t pitch;
+  uint32_t size;
+};
+
+// An error of half the range or more against the aim: a wrapped pixel.
+bool Wraps(const uint8_t* recon, const Aim& aim) {
+  for (uint32_t r = 0; r < aim.size; ++r) {
+    for (uint32_t c = 0; c < aim.size; ++c) {
+      if (std::abs(recon[r * kCandidatePitch + c] - aim.pixels[r * aim.pitch + c]) >= 128) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// One transform-coded kind: how the forward input is made (input(margin, in)) and how the
+// decoder draws a choice (reconstruct(levels, q, dst), kCandidatePitch bytes a row); the error is
+// measured against the source, wraps against the aim. out has its leading values; this adds the
+// DC value, the bits and the reconstruction, and scores it.
+template <class Input, class Reconstruct>
+void CodeTransform(const BlockContext& ctx, TransformTarget& target, const Aim& aim,
+                   uint32_t dcBundle, Input&& input, Reconstruct&& reconstruct, Candidate& out) {
+  auto measure = [&](const int16_t levels[64], uint32_t q) {
+    alignas(16) uint8_t pixels[16 * kCandidatePitch];
+    reconstruct(levels, q, pixels);
+    return BlockSse(pixels, kCandidatePitch, ctx.source, ctx.sourcePitch, aim.size);
+  };
+  QuantChoice best, trial;
+  best.cost = 1e300;
+  bool bestDrawn = false;  // whether out.recon holds best
+  for (const int32_t margin : kMargins) {
+    alignas(16) int16_t in[64];
+    input(margin, in);
+    ForwardDct(in, target.forward);
+    ChooseQuant(target, ctx.lambda, ctx.quantMin, ctx.quantMax, measure, trial);
+    reconstruct(trial.levels, trial.quant, out.recon);
+    const bool wraps = Wraps(out.recon, aim);
+    bestDrawn = trial.cost < best.cost;
+    if (bestDrawn) std::memcpy(&best, &trial, sizeof best);
+    if (!wraps) break;
+  }
+  if (!bestDrawn) reconstruct(best.levels, best.quant, out.recon);
+  out.Value(dcBundle, best.levels[0]);
+  PutDctCoeffs(out.bits, best.levels);
+  out.bits.Put(best.quant, 4);
+  ScoreCandidate(out, ctx.source, ctx.sourcePitch, ctx.lambda);
+}
+
+TransformTarget IntraTarget(float errorWeight, uint32_t baseError) {
+  TransformTarget target;
   target.scales = &kIntraScales;
   target.rounding = kIntraRounding;
   target.dcMin = kIntraDcMin;
   target.dcMax = kIntraDcMax;
-}
-
-// The DC value and the direct bits after the block's leading values, then the score of the
-// reconstruction already in out.recon.
-void Finish(const BlockContext& ctx, const QuantChoice& choice, uint32_t dcBundle, Candidate& out) {
-  out.Value(dcBundle, choice.levels[0]);
-  PutDctCoeffs(out.bits, choice.levels);
-  out.bits.Put(choice.quant, 4);
-  ScoreCandidate(out, ctx.source, ctx.sourcePitch, ctx.lambda);
+  target.errorWeight = errorWeight;
+  target.baseError = baseError;
+  return target;
 }
 
 }  // namespace
 
 bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
-  alignas(16) int16_t input[64];
-  for (int i = 0; i < 64; ++i) input[i] = ctx.source[(i / 8) * ctx.sourcePitch + i % 8];
-  TransformTarget target;
-  IntraTarget(input, 1, 0, target);
-
-  QuantChoice choice;
-  ChooseQuant(
-      target, ctx.lambda, ctx.quantMin, ctx.quantMax,
-      [&](const int16_t levels[64], uint32_t q) {
-        alignas(16) uint8_t pixels[64];
-        ZelkIdctPut(levels, IntraQuant[q].data(), pixels, 8);
-        return BlockSse(pixels, 8, ctx.source, ctx.sourcePitch);
-      },
-      choice);
-
   out.Reset(kIntra);
   out.Value(kBundleBlockTypes, kIntra);
-  ZelkIdctPut(choice.levels, IntraQuant[choice.quant].data(), out.recon, kCandidatePitch);
-  Finish(ctx, choice, kBundleDcIntra, out);
+  TransformTarget target = IntraTarget(1, 0);
+  CodeTransform(
+      ctx, target, {ctx.source, ctx.sourcePitch, 8}, kBundleDcIntra,
+      [&](int32_t margin, int16_t in[64]) {
+        for (int i = 0; i < 64; ++i) {
+          in[i] = PullIn(ctx.source[(i / 8) * ctx.sourcePitch + i % 8], margin);
+        }
+      },
+      [](const int16_t levels[64], uint32_t q, uint8_t* dst) {
+        ZelkIdctPut(levels, IntraQuant[q].data(), dst, kCandidatePitch);
+      },
+      out);
   return true;
 }
 
@@ -69,66 +119,55 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
   if ((ctx.y & 8) != 0 || ctx.x + 16 > ctx.planeWidth || ctx.y + 16 > ctx.planeHeight) {
     return false;
   }
-  // The doubled pixel that fits a 2x2 square best is its mean.
-  uint8_t means[64];
-  Downsample16(ctx.source, ctx.sourcePitch, means);
-  alignas(16) int16_t input[64];
-  for (int i = 0; i < 64; ++i) input[i] = means[i];
-  TransformTarget target;
-  IntraTarget(input, 4, DoubledBlockError(means, ctx.source, ctx.sourcePitch), target);
-
-  QuantChoice choice;
-  ChooseQuant(
-      target, ctx.lambda, ctx.quantMin, ctx.quantMax,
-      [&](const int16_t levels[64], uint32_t q) {
-        alignas(16) uint8_t pixels[64];
-        ZelkIdctPut(levels, IntraQuant[q].data(), pixels, 8);
-        return DoubledBlockError(pixels, ctx.source, ctx.sourcePitch);
-      },
-      choice);
-
   out.Reset(kIntra, true);
   out.Value(kBundleBlockTypes, kScaled);
   out.Value(kBundleSubBlockTypes, kIntra);
-  ZelkIdctPutScaled(choice.levels, IntraQuant[choice.quant].data(), out.recon, kCandidatePitch);
-  Finish(ctx, choice, kBundleDcIntra, out);
+  // The doubled pixel that fits a 2x2 square best is its mean; what the squares' spread leaves
+  // even then is part of every choice's error.
+  uint8_t means[64];
+  Downsample16(ctx.source, ctx.sourcePitch, means);
+  uint8_t doubled[16 * kCandidatePitch];
+  Upsample8(means, doubled, kCandidatePitch);
+  TransformTarget target =
+      IntraTarget(4, BlockSse(doubled, kCandidatePitch, ctx.source, ctx.sourcePitch, 16));
+  CodeTransform(
+      ctx, target, {doubled, kCandidatePitch, 16}, kBundleDcIntra,
+      [&](int32_t margin, int16_t in[64]) {
+        for (int i = 0; i < 64; ++i) in[i] = PullIn(means[i], margin);
+      },
+      [](const int16_t levels[64], uint32_t q, uint8_t* dst) {
+        ZelkIdctPutScaled(levels, IntraQuant[q].data(), dst, kCandidatePitch);
+      },
+      out);
   return true;
 }
 
 bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
   if (ctx.prediction == nullptr) return false;
-  alignas(16) int16_t input[64];
-  for (int i = 0; i < 64; ++i) {
-    const uint32_t r = i / 8, c = i % 8;
-    input[i] = static_cast<int16_t>(ctx.source[r * ctx.sourcePitch + c] -
-                                    ctx.prediction[r * ctx.planePitch + c]);
-  }
+  out.Reset(kInter);
+  out.Value(kBundleBlockTypes, kInter);
+  out.Value(kBundleXOffsets, ctx.dx);
+  out.Value(kBundleYOffsets, ctx.dy);
   TransformTarget target;
-  ForwardDct(input, target.forward);
   target.scales = &kInterScales;
   target.rounding = kInterRounding;
   target.dcMin = kInterDcMin;
   target.dcMax = kInterDcMax;
   target.errorWeight = 1;
   target.baseError = 0;
-
-  QuantChoice choice;
-  ChooseQuant(
-      target, ctx.lambda, ctx.quantMin, ctx.quantMax,
-      [&](const int16_t levels[64], uint32_t q) {
-        alignas(16) uint8_t pixels[64];
-        ZelkIdctAdd(levels, q, pixels, 8, ctx.prediction, ctx.planePitch);
-        return BlockSse(pixels, 8, ctx.source, ctx.sourcePitch);
+  CodeTransform(
+      ctx, target, {ctx.source, ctx.sourcePitch, 8}, kBundleDcInter,
+      [&](int32_t margin, int16_t in[64]) {
+        for (int i = 0; i < 64; ++i) {
+          const uint32_t r = i / 8, c = i % 8;
+          in[i] = static_cast<int16_t>(PullIn(ctx.source[r * ctx.sourcePitch + c], margin) -
+                                       ctx.prediction[r * ctx.planePitch + c]);
+        }
       },
-      choice);
-
-  out.Reset(kInter);
-  out.Value(kBundleBlockTypes, kInter);
-  out.Value(kBundleXOffsets, ctx.dx);
-  out.Value(kBundleYOffsets, ctx.dy);
-  ZelkIdctAdd(choice.levels, choice.quant, out.recon, kCandidatePitch, ctx.prediction,
-              ctx.planePitch);
-  Finish(ctx, choice, kBundleDcInter, out);
+      [&](const int16_t levels[64], uint32_t q, uint8_t* dst) {
+        ZelkIdctAdd(levels, q, dst, kCandidatePitch, ctx.prediction, ctx.planePitch);
+      },
+      out);
   return true;
 }
 
