@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"fast_g_alpha", Preset::kFast, 'g', true, false, 40, 24, 2},
                       RoundTripCase{"slow_f", Preset::kSlow, 'f', false, false, 33, 17, 1},
                       RoundTripCase{"medium_grey", Preset::kMedium, 'i', false, true, 48, 32, 16},
-                      RoundTripCase{"fast_lossy", Preset::kFast, 'i', false, false, 96, 64, 400}),
+                      RoundTripCase{"fast_lossy", Preset::kFast, 'i', false, false, 96, 64, 400},
+                      RoundTripCase{"slow_one_pixel", Preset::kSlow, 'h', true, false, 1, 1, 16},
+                      RoundTripCase{"fast_narrow", Preset::kFast, 'i', false, false, 9, 70, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -117,6 +117,10 @@ TEST_F(ZelkencTest, MovieDecodesCloseToItsSource) {
     }
     sinceKey = key ? 0 : sinceKey + 1;
     EXPECT_LT(sinceKey, 5u) << "frame " << i;
+    // The clip cuts to another scene at frame 12, two frames after the interval's key frame.
+    if (i == 11 || i == 12) {
+      EXPECT_EQ(key, i == 12) << "frame " << i;
+    }
     decoder.Decode(std::vector<uint8_t>(m.begin() + begin, m.begin() + end));
     source.Draw(i, 12);
     EXPECT_GT(decoder.LumaPsnr(source.y.data(), 45, 31), 30.0) << "frame " << i;

@@ -22,7 +22,8 @@ void SyntheticClip::Draw(uint32_t index, uint32_t sceneLength) {
   for (uint32_t py = 0; py < height; ++py)
     for (uint32_t px = 0; px < width; ++px) {
       noise = noise * 1103515245u + 12345u;
-      uint32_t value = (px * 2 + py + t * 2 + scene * 60) & 0xFF;
+      uint32_t value = (px * 2 + py + t * 2) & 0xFF;
+      if (scene & 1) value = 255 - value;  // each new scene turns the gradient round
       if (px >= boxX && px < boxX + side && py >= boxY && py < boxY + side)
         value = (((px - boxX) / 4 + (py - boxY) / 4) & 1) ? 220 : 40;
       if ((py / 16 + scene) % 5 == 0 && px % 64 < 8) value = 16;
