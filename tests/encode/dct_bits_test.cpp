@@ -9,6 +9,7 @@
 #include "sdk/decode/video/residue.h"
 #include "sdk/encode/video/coeffwriter.h"
 #include "sdk/encode/video/dctenc_bits.h"
+#include "sdk/encode/video/dctenc_quads.h"
 #include "tests/video/dct_streams.h"
 
 namespace {
@@ -58,6 +59,20 @@ TEST(CoefficientBits, SameBitsAsTheWriterAndTheyReadBack) {
     ASSERT_EQ(BitsConsumed(r), ours.BitCount());
   }
 }
+
+#if defined(__SSE2__)
+TEST(CoefficientBits, VectorGroupSummaryGivesTheScalarOne) {
+  for (const auto& block : CoefficientBlocks()) {
+    QuadLevels scalar, vector;
+    quads_detail::SummariseQuadsScalar(block.data(), scalar);
+    quads_detail::SummariseQuadsSse2(block.data(), vector);
+    for (int q = 0; q < 16; ++q) {
+      ASSERT_EQ(scalar.bits[q], vector.bits[q]) << q;
+      ASSERT_EQ(scalar.nonzero[q], vector.nonzero[q]) << q;
+    }
+  }
+}
+#endif
 
 std::vector<std::vector<int8_t>> ResidueBlocks() {
   std::vector<std::vector<int8_t>> blocks;

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "sdk/decode/video/dct.h"
+#include "sdk/encode/video/dctenc_quads.h"
 #include "sdk/encode/video/dctenc_significance.h"
 
 namespace zelk::enc {
@@ -162,19 +163,14 @@ void CodeResidue(const int8_t residue[64], Sink& sink, OnUpdate&& onUpdate) {
 }  // namespace
 
 uint32_t DctCoeffBits(const int16_t block[64]) {
+  QuadLevels levels;
+  SummariseQuads(block, levels);
   QuadSummary quads;
   uint32_t all = 0;
   for (uint32_t q = 0; q < 16; ++q) {
-    uint32_t bits = 0, nonzero = 0;
-    for (uint32_t k = q == 0 ? 1 : 4 * q; k < 4 * q + 4; ++k) {
-      const int32_t v = block[CoeffScan[k]];
-      const uint32_t m = static_cast<uint32_t>(v < 0 ? -v : v);
-      bits |= m;
-      nonzero += m != 0;
-    }
-    quads.width[q] = static_cast<uint32_t>(std::bit_width(bits));
-    quads.nonzero[q] = nonzero;
-    all |= bits;
+    quads.width[q] = static_cast<uint32_t>(std::bit_width(levels.bits[q]));
+    quads.nonzero[q] = levels.nonzero[q];
+    all |= levels.bits[q];
   }
   // Quad 0 holds the three leading singles (coded index 0 is the DC, never coded), each costing
   // passes + (w != 0).
