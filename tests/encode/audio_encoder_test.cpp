@@ -192,6 +192,7 @@ TEST(AudioEncoderTest, FormatWordAndBufferHint) {
       {{8000, 1, 8, AudioVariant::Rdft, 70, 30000, 1001}, 8000u | 1u << 31},
       {{65535, 1, 16, AudioVariant::Dct, 70, 1, 1}, 65535u | 1u << 28 | 1u << 30},
       {{22050, 2, 8, AudioVariant::Dct, 70, 2, 1}, 22050u | 1u << 28 | 1u << 29},
+      {{64, 1, 16, AudioVariant::Rdft, 70, 25, 1}, 64u | 1u << 30 | 1u << 31},  // the slowest
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.formatWord);
@@ -231,6 +232,9 @@ TEST(AudioEncoderTest, RefusesWhatTheFormatCannotCarry) {
       // down to 256 bytes.
       {{22050, 2, 8, AudioVariant::Dct, 70, 1, 1}, "lasts too long"},
       {{8000, 1, 16, AudioVariant::Dct, 70, 1, 3}, "lasts too long"},
+      // Two seconds of it are less than the smallest ring.
+      {{63, 1, 16, AudioVariant::Dct, 70, 25, 1}, "63 Hz cannot play"},
+      {{127, 1, 8, AudioVariant::Dct, 70, 25, 1}, "127 Hz cannot play"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -40,11 +40,16 @@ TrackBuffer TrackBufferFor(const AudioEncoderConfig& config, uint32_t maxFrameSa
   // The smallest hint whose ring holds `wanted`, else the largest whose ring stays in the limit.
   uint64_t hint = (wanted * 4 + 4) / 5;
   if (RingBytesFor(hint) > limit) hint = limit / 256 * 256 * 4 / 5;
+  const uint64_t largestRing = limit / 256 * 256;
+  if (largestRing == 0)
+    throw std::invalid_argument("sound at " + std::to_string(config.sampleRate) +
+                                " Hz cannot play: two seconds of it take less than the 256 bytes "
+                                "of the smallest track buffer");
   if (RingBytesFor(hint) < largestPacket)
     throw std::invalid_argument(
         "a video frame lasts too long for its sound to fit a track's buffer: " +
         std::to_string(largestPacket) + " bytes of sound per frame, at most " +
-        std::to_string(limit / 256 * 256) + " fit");
+        std::to_string(largestRing) + " fit");
   return {format, uint32_t(hint)};
 }
 

@@ -21,7 +21,8 @@ struct TrackBuffer {
 // than two seconds of sound (at the track's sample width). When the sound restarts the sound
 // service first fills the ring with 750 ms of silence, so the hint asks for that lead and room
 // for two of the largest packets behind it, or as much of it as the two seconds allow. Throws
-// std::invalid_argument when not even one packet would fit (frames of more than a second or so).
+// std::invalid_argument when not even one packet would fit (frames of more than a second or so,
+// or sound below 64 Hz, 128 Hz at 8 bits, of which no ring the open accepts holds anything).
 TrackBuffer TrackBufferFor(const AudioEncoderConfig& config, uint32_t maxFrameSamples);
 
 }  // namespace zelk::enc
