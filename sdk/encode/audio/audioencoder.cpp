@@ -59,7 +59,6 @@ struct AudioEncoder::State {
 
   AudioEncoderConfig config;
   PcmSource& source;
-  uint32_t channels;
   AlignedBuffer decoderMemory;
   AudioDecoder* decoder;  // the track's geometry, and the decoder of every packet written
   uint32_t blockSamples;  // interleaved samples of one block
@@ -89,7 +88,6 @@ struct AudioEncoder::State {
 AudioEncoder::State::State(const AudioEncoderConfig& c, PcmSource& s)
     : config(Validated(c)),
       source(s),
-      channels(c.channels),
       decoderMemory(
           MakeAligned(AudioDecoderSize(c.sampleRate, c.channels, VariantFlags(c.variant)))),
       decoder(AudioDecoderInit(c.sampleRate, decoderMemory.data(), c.channels,
@@ -101,7 +99,7 @@ AudioEncoder::State::State(const AudioEncoderConfig& c, PcmSource& s)
       track(TrackBufferFor(c, split.MaxFrameSamples())),
       input(blockSamples + size_t(split.MaxFrameSamples()) * c.channels + blockSamples),
       block(blockSamples) {
-  const size_t largestPacketBytes = size_t(split.MaxFrameSamples()) * channels * 2;
+  const size_t largestPacketBytes = size_t(split.MaxFrameSamples()) * config.channels * 2;
   // The packet: its byte count, then at most one block per newSamples and one more for the
   // remainder, each under the cost of a block of 15-bit coefficients with a header per run.
   const size_t blocksPerPacket = largestPacketBytes / 2 / newSamples + 1;
@@ -111,20 +109,19 @@ AudioEncoder::State::State(const AudioEncoderConfig& c, PcmSource& s)
   // Room for the largest packet's sound and the float work of a block behind it, so that every
   // packet decodes in one piece from the ring's start.
   const size_t ringBytes = (largestPacketBytes + 15) / 16 * 16 + 2 * size_t(decoder->blockBytes);
-  ringMemory = MakeAligned(ringBytes + kAudioRingGap);
+  const auto ringSize = uint32_t(ringBytes + kAudioRingGap);
+  ringMemory = MakeAligned(ringSize);
   auto* start = reinterpret_cast<uint8_t*>(ringMemory.data());
-  ring = {start,   uint32_t(ringBytes + kAudioRingGap),
-          start,   start + ringBytes + kAudioRingGap,
-          decoder, start};
+  ring = {start, ringSize, start, start + ringSize, decoder, start};
 }
 
 void AudioEncoder::State::Fill(size_t samples) {
   int16_t* after = input.data() + blockSamples;
   while (loaded < samples && !sourceEnded) {
-    const size_t frames = source.Read(after + loaded, (samples - loaded) / channels);
+    const size_t frames = source.Read(after + loaded, (samples - loaded) / config.channels);
     if (frames == 0) sourceEnded = true;
-    loaded += frames * channels;
-    sourceSamples += frames * channels;
+    loaded += frames * config.channels;
+    sourceSamples += frames * config.channels;
   }
   if (valid < samples) {
     std::fill(after + std::max(valid, loaded), after + samples, int16_t(0));
@@ -183,7 +180,7 @@ AudioEncoder::~AudioEncoder() = default;
 
 std::span<const uint8_t> AudioEncoder::NextPacket() {
   State& s = *state_;
-  const uint32_t samples = s.split.Next() * s.channels;
+  const uint32_t samples = s.split.Next() * s.config.channels;
   s.packet.clear();
   if (samples == 0) return {};  // an empty packet: no sound in this frame
   s.Fill(samples + s.blockSamples);
