@@ -148,6 +148,29 @@ TEST(AudioWavReaderTest, DamagedOrUnsupportedFilesAreClearErrors) {
   }
 }
 
+// Every cut of a valid file, and every byte of it flipped, is either read or refused by name.
+TEST(AudioWavReaderTest, AnyCutOrFlippedByteIsReadOrRefused) {
+  const std::string good = Riff(Chunk("LIST", "INFOab") + Fmt(1, 2, 22050, 16) +
+                                Chunk("data", Samples16({1, 2, 3, 4, 5, 6})));
+  std::vector<std::string> damaged;
+  for (size_t cut = 0; cut < good.size(); ++cut) damaged.push_back(good.substr(0, cut));
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::string flipped = good;
+    flipped[at] = char(flipped[at] ^ 0xA5);
+    damaged.push_back(flipped);
+  }
+  for (const std::string& bytes : damaged) {
+    std::istringstream in(bytes);
+    try {
+      WavReader reader(in, "clip.wav");
+      const std::vector<int16_t> samples = ReadAll(reader);
+      EXPECT_EQ(samples.size(), reader.info().sampleFrames * reader.info().channels);
+    } catch (const WavError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("clip.wav: ", 0), 0u) << e.what();
+    }
+  }
+}
+
 // A stream that cannot seek, as a pipe: its shortfall shows only while reading.
 class PipeBuffer : public std::streambuf {
  public:
