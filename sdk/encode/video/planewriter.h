@@ -34,6 +34,8 @@ class PlaneWriter final : public BlockSink {
 
   void SetTree(uint32_t bundle, const TreeSpec& spec) { specs_[bundle] = spec; }
   void SetColourContextTree(uint32_t high, const TreeSpec& spec) { contextSpecs_[high] = spec; }
+  const TreeSpec& Tree(uint32_t bundle) const { return specs_[bundle]; }
+  const TreeSpec& ColourContextTree(uint32_t high) const { return contextSpecs_[high]; }
 
   // Starts the next row of blocks (the first call starts row 0).
   void NextRow();

@@ -95,11 +95,12 @@ bool FrameEncoder::IsSceneCut(const SourcePicture& picture) const {
 }
 
 void FrameEncoder::EncodePlane(Plane& p, bool key, const PlaneSettings& s) {
+  PlaneEncoder& encoder = encoders_[static_cast<size_t>(&p - planes_.data())];
   std::swap(p.previous, p.recon);
   const PlaneView source{p.source.data(), p.width, p.height, p.width};
   const PlaneView previous{p.previous.data(), p.width, p.height, p.width};
-  encoder_.Encode(source, key ? nullptr : &previous, p.recon.data(), s, format_.version != 'i',
-                  p.bits, &tally_);
+  encoder.Encode(source, key ? nullptr : &previous, p.recon.data(), s, format_.version != 'i',
+                 p.bits, &tally_);
 }
 
 size_t FrameEncoder::DecodedLength(Plane& p, const std::vector<uint8_t>& bytes) {

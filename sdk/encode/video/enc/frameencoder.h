@@ -90,7 +90,7 @@ class FrameEncoder {
   VideoFormat format_;
   std::array<Plane, 4> planes_;  // by PlaneIndex
   std::array<PlaneError, 4> errors_{};
-  PlaneEncoder encoder_;
+  std::array<PlaneEncoder, 4> encoders_;  // by PlaneIndex: each learns its own plane
   BlockTally tally_;
   std::vector<uint8_t> packet_;
   std::vector<uint8_t> decoded_;

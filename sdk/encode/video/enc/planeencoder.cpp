@@ -54,6 +54,7 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
   BlockContext ctx{src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
                    0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
   MakeFillCandidate(ps, *chosen);
+  Rescore(*chosen, s.lambda);
   MotionVector mv;
   if (previous) {
     ctx.previousPlane = previous->pixels;
@@ -63,7 +64,7 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
     WriteSkip(*trial_);
     CopyBlock(same, previous->pitch, trial_->recon, kCandidatePitch, 8);
     ScoreCandidate(*trial_, src, source.pitch, s.lambda);
-    Keep(chosen);
+    Keep(chosen, s.lambda);
     if (chosen->cost > s.lambda * kLeastBits[kMotion]) {
       const uint32_t col = x / 8;
       MotionVector predictors[2];
@@ -80,23 +81,24 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
         WriteMotion(*trial_, mv.dx, mv.dy);
         CopyBlock(ctx.prediction, previous->pitch, trial_->recon, kCandidatePitch, 8);
         ScoreCandidate(*trial_, src, source.pitch, s.lambda);
-        Keep(chosen);
+        Keep(chosen, s.lambda);
       }
       if (s.transforms && worth(kLeastBits[kResidue]) && MakeResidueCandidate(ctx, *trial_))
-        Keep(chosen);
+        Keep(chosen, s.lambda);
       if (s.transforms && worth(kLeastBits[kInter]) && MakeInterCandidate(ctx, *trial_))
-        Keep(chosen);
+        Keep(chosen, s.lambda);
     }
     vectors_[x / 8] = mv;
   }
-  if (s.transforms && worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen);
-  if (worth(kLeastBits[kPattern]) && MakePatternCandidate(ps, *trial_)) Keep(chosen);
+  if (s.transforms && worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_))
+    Keep(chosen, s.lambda);
+  if (worth(kLeastBits[kPattern]) && MakePatternCandidate(ps, *trial_)) Keep(chosen, s.lambda);
   if (s.runOrders && worth(kLeastBits[kRun]) &&
       MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
-    Keep(chosen);
+    Keep(chosen, s.lambda);
   if (worth(kLeastBits[kRaw])) {
     MakeRawCandidate(ps, *trial_);
-    Keep(chosen);
+    Keep(chosen, s.lambda);
   }
 }
 
@@ -108,9 +110,10 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   LiftZeros(block);
   const PixelSource ps{block, src, source.pitch, true, s.lambda};
   // The block-type value that covers the area's lower half.
-  const double cover = s.lambda * EstimatedValueBits(kBundleBlockTypes);
+  const double cover = s.lambda * costs_.Bits(kBundleBlockTypes, kScaled);
   bool taken = false;
   auto keep = [&] {
+    Rescore(*trial_, s.lambda);
     if (trial_->cost + cover < blocksCost) {
       blocksCost = trial_->cost + cover;
       std::swap(chosen, trial_);
@@ -189,6 +192,7 @@ void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, ui
   }
   ChooseTrees(w, scratch_);
   w.FinishInto(out);
+  costs_.Learn(w);
 }
 
 }  // namespace zelk::enc

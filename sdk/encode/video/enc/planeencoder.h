@@ -8,6 +8,7 @@
 
 #include "sdk/encode/video/enc/candidate.h"
 #include "sdk/encode/video/enc/motionsearch.h"
+#include "sdk/encode/video/enc/valuecosts.h"
 #include "sdk/encode/video/planewriter.h"
 
 namespace zelk::enc {
@@ -48,8 +49,13 @@ class PlaneEncoder {
                  Candidate*& chosen, double blocksCost);
   // The old layout's colour coding has no code for the byte 0: colours are taken from 1 up.
   void LiftZeros(uint8_t block[64]) const;
+  // The candidate's cost with this plane's learnt value sizes.
+  void Rescore(Candidate& c, double lambda) const {
+    c.cost = c.distortion + lambda * costs_.CandidateBits(c);
+  }
   // Keeps `trial` when it is cheaper than `chosen` (by swapping the two).
-  void Keep(Candidate*& chosen) {
+  void Keep(Candidate*& chosen, double lambda) {
+    Rescore(*trial_, lambda);
     if (trial_->cost < chosen->cost) std::swap(chosen, trial_);
   }
 
@@ -63,6 +69,7 @@ class PlaneEncoder {
   uint32_t writerWidth_ = 0;
   bool writerOldLayout_ = false;
   VideoBitWriter scratch_;
+  ValueCosts costs_;
 };
 
 }  // namespace zelk::enc
