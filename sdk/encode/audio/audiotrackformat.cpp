@@ -36,11 +36,11 @@ TrackBuffer TrackBufferFor(const AudioEncoderConfig& config, uint32_t maxFrameSa
   const uint64_t largestPacket = uint64_t(maxFrameSamples) * config.channels * 2;
   const uint64_t limit =
       uint64_t(config.channels) * config.bitsPerSample * config.sampleRate * 2 / 8;
+  const uint64_t largestRing = limit / 256 * 256;
   const uint64_t wanted = bytesPerSecond * kLeadMs / 1000 + 2 * largestPacket;
   // The smallest hint whose ring holds `wanted`, else the largest whose ring stays in the limit.
   uint64_t hint = (wanted * 4 + 4) / 5;
-  if (RingBytesFor(hint) > limit) hint = limit / 256 * 256 * 4 / 5;
-  const uint64_t largestRing = limit / 256 * 256;
+  if (RingBytesFor(hint) > limit) hint = largestRing * 4 / 5;
   if (largestRing == 0)
     throw std::invalid_argument("sound at " + std::to_string(config.sampleRate) +
                                 " Hz cannot play: two seconds of it take less than the 256 bytes "
