@@ -196,12 +196,13 @@ void PlanResidue(const int8_t residue[64], ResiduePlan& plan) {
     plan.needed += kNibbleBits[m & 15] + kNibbleBits[(m >> 4) & 15] + (m >> 8);
   }
   plan.recorded = 0;
+  const uint32_t wanted = std::min(plan.needed, ResiduePlan::kMaxUpdates);
   BitCounter counter;
   CodeResidue(residue, counter, [&](uint8_t position, int8_t value) {
     plan.updates[plan.recorded++] = {static_cast<uint16_t>(counter.count), position, value};
-    return plan.recorded < ResiduePlan::kMaxUpdates;
+    return plan.recorded < wanted;
   });
-  plan.fullBits = plan.needed < ResiduePlan::kMaxUpdates ? counter.count : 0;
+  plan.emptyBits = plan.needed == 0 ? counter.count : 0;
 }
 
 void PutResidue(VideoBitWriter& writer, const int8_t residue[64], uint32_t limit) {

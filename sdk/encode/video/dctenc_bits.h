@@ -13,7 +13,8 @@ uint32_t DctCoeffBits(const int16_t block[64]);
 void PutDctCoeffs(VideoBitWriter& writer, const int16_t block[64]);
 
 // A residue block's updates in the order the reader makes them. The reader stops after limit + 1
-// updates and a limit has 7 bits, so only the first 128 can matter.
+// updates and a limit has 7 bits, so only the first 128 can matter; and as the bits after the
+// last update only cost, a cut is never made later than that.
 struct ResidueUpdate {
   uint16_t bitsAfter;  // stream length (from the 3-bit pass field on) right after this update
   uint8_t position;    // block position, row * 8 + column
@@ -23,9 +24,9 @@ struct ResidueUpdate {
 struct ResiduePlan {
   static constexpr uint32_t kMaxUpdates = 128;
   ResidueUpdate updates[kMaxUpdates];
-  uint32_t recorded = 0;  // min(needed, kMaxUpdates)
-  uint32_t needed = 0;    // updates of the whole block
-  uint32_t fullBits = 0;  // length of the whole coding; set when needed < kMaxUpdates
+  uint32_t recorded = 0;   // min(needed, kMaxUpdates)
+  uint32_t needed = 0;     // updates of the whole block
+  uint32_t emptyBits = 0;  // length of the coding of a residue of zeros (needed = 0)
 };
 
 // residue in block order.

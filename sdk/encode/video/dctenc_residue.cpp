@@ -11,7 +11,8 @@ namespace zelk::enc {
 namespace {
 
 constexpr uint32_t kLimitBits = 7;
-// Coarsenings tried: differences rounded to multiples of 1, 2 and 4.
+// Coarsenings tried: differences rounded to multiples of 1, 2 and 4. Coarse residues need few
+// updates; rounding to 8 and 16 as well won single blocks but left whole encodings the same.
 constexpr uint32_t kCoarsenings = 3;
 
 struct Cut {
@@ -44,7 +45,7 @@ Cut BestCut(const ResiduePlan& plan, const uint8_t prediction[64], const uint8_t
   }
   Cut best;
   if (plan.needed == 0) {
-    best.bits = kLimitBits + plan.fullBits;
+    best.bits = kLimitBits + plan.emptyBits;
     best.distortion = distortion;
     best.cost = distortion + lambda * (best.bits + valueBits);
     return best;
