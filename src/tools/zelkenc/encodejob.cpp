@@ -129,6 +129,9 @@ int RunEncode(const Options& o) {
     PeakWindow peak(perSecond);
     uint32_t frames = 0, sinceKey = 0;
     while (video.Next(picture)) {
+      // Readers take at most a million index slots.
+      if (frames == 1000000)
+        throw std::runtime_error(o.video + ": more than 1000000 pictures, the most a movie holds");
       if (alpha && !alpha->Next(alphaPicture))
         throw std::runtime_error(o.alpha + ": fewer pictures than " + o.video);
       const uint32_t cw = (picture.width + 1) / 2;
