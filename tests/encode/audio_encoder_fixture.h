@@ -1,6 +1,7 @@
 // Fixtures of the audio encoder tests: sound made in the test, a source that hands it out, and
 // the packets decoded by a decoder of their own, the way a player's open sets one up.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -10,7 +11,6 @@
 #include "sdk/decode/audio/audiodecoder.h"
 #include "sdk/decode/audio/audiopacket.h"
 #include "sdk/encode/audio/audioencoder.h"
-#include "sdk/encode/audio/audiotrackformat.h"
 #include "sdk/encode/audio/pcmsource.h"
 
 namespace zelk::enc::audiotest {

@@ -3,7 +3,10 @@
 // back; the track table words; the source running out; configurations it refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
