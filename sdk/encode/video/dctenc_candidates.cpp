@@ -15,11 +15,12 @@
 namespace zelk::enc {
 namespace {
 
-// Plain rounding for the DC, which carries the block's brightness; a slightly wider zero bin for
-// AC levels, wider for prediction differences. Measured on synthetic pictures over the whole
-// quantiser search, wider bins than these bought fewer bits than they cost in distortion.
-constexpr Rounding kIntraRounding{0.5f, 0.4f};
-constexpr Rounding kInterRounding{0.5f, 0.36f};
+// Plain rounding for the DC, which carries the block's brightness; a wider zero bin for AC
+// levels, wider still for prediction differences, whose small coefficients are mostly noise.
+// Whole encodings of a synthetic clip came out a little smaller and better than with plain
+// rounding or narrower bins.
+constexpr Rounding kIntraRounding{0.5f, 0.33f};
+constexpr Rounding kInterRounding{0.5f, 0.25f};
 
 // The decoder does not clamp its pixels: the ringing of a hard edge next to 0 or 255 wraps to the
 // other end. Where that happens the block is coded again from pixels pulled in from the ends by
