@@ -57,14 +57,16 @@ TEST(Quantise, VectorKernelGivesTheScalarResult) {
     int32_t f[64];
     ForwardDct(b.v, f);
     f[5] = 32767 * 16;  // beyond any level the passes carry at q 0
+    QuantInput in;
+    in.dcMin = kInterDcMin;
+    in.dcMax = kInterDcMax;
+    SetForward(f, in);
     for (const QuantScales* scales : {&kIntraScales, &kInterScales}) {
       for (uint32_t q = 0; q < 16; ++q) {
-        const Rounding rounding{0.5f, static_cast<float>(rng() % 50) / 100};
+        in.rounding = {0.5f, static_cast<float>(rng() % 50) / 100};
         int16_t scalar[64], vector[64];
-        const float e1 = quant_enc_detail::QuantiseScalar(f, (*scales)[q], rounding, kInterDcMin,
-                                                          kInterDcMax, scalar);
-        const float e2 = quant_enc_detail::QuantiseSse2(f, (*scales)[q], rounding, kInterDcMin,
-                                                        kInterDcMax, vector);
+        const float e1 = quant_enc_detail::QuantiseScalar(in, (*scales)[q], scalar);
+        const float e2 = quant_enc_detail::QuantiseSse2(in, (*scales)[q], vector);
         ASSERT_EQ(std::vector<int16_t>(scalar, scalar + 64),
                   std::vector<int16_t>(vector, vector + 64));
         ASSERT_EQ(e1, e2);
@@ -89,8 +91,10 @@ TEST(ForwardDct, FinestLevelsInvertThroughTheDecoder) {
     }
     int32_t f[64];
     ForwardDct(in, f);
+    QuantInput quant{{0.5f, 0.5f}, kIntraDcMin, kIntraDcMax, {}, {}, 0};
+    SetForward(f, quant);
     int16_t levels[64];
-    Quantise(f, kIntraScales[0], {0.5f, 0.5f}, kIntraDcMin, kIntraDcMax, levels);
+    Quantise(quant, kIntraScales[0], levels);
     uint8_t out[64];
     zelk::ZelkIdctPut(levels, zelk::IntraQuant[0].data(), out, 8);
     // The finest steps of the highest frequencies are about 5, so single pixels may be off by a

@@ -68,7 +68,9 @@ void CodeTransform(const BlockContext& ctx, TransformTarget& target, const Aim& 
   for (const int32_t margin : kMargins) {
     alignas(16) int16_t in[64];
     input(margin, in);
-    ForwardDct(in, target.forward);
+    alignas(16) int32_t forward[64];
+    ForwardDct(in, forward);
+    SetForward(forward, target.input);
     ChooseQuant(target, ctx.lambda, ctx.quantMin, ctx.quantMax, measure, trial);
     reconstruct(trial.levels, trial.quant, out.recon);
     const bool wraps = Wraps(out.recon, aim);
@@ -86,9 +88,9 @@ void CodeTransform(const BlockContext& ctx, TransformTarget& target, const Aim& 
 TransformTarget IntraTarget(float errorWeight, uint32_t baseError) {
   TransformTarget target;
   target.scales = &kIntraScales;
-  target.rounding = kIntraRounding;
-  target.dcMin = kIntraDcMin;
-  target.dcMax = kIntraDcMax;
+  target.input.rounding = kIntraRounding;
+  target.input.dcMin = kIntraDcMin;
+  target.input.dcMax = kIntraDcMax;
   target.errorWeight = errorWeight;
   target.baseError = baseError;
   return target;
@@ -151,9 +153,9 @@ bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
   out.Value(kBundleYOffsets, ctx.dy);
   TransformTarget target;
   target.scales = &kInterScales;
-  target.rounding = kInterRounding;
-  target.dcMin = kInterDcMin;
-  target.dcMax = kInterDcMax;
+  target.input.rounding = kInterRounding;
+  target.input.dcMin = kInterDcMin;
+  target.input.dcMax = kInterDcMax;
   target.errorWeight = 1;
   target.baseError = 0;
   CodeTransform(

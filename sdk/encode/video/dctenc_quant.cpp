@@ -2,24 +2,36 @@
 
 #include <algorithm>
 
-namespace zelk::enc::quant_enc_detail {
+namespace zelk::enc {
 
-float QuantiseScalar(const int32_t f[64], const QuantScale& scale, Rounding rounding, int32_t dcMin,
-                     int32_t dcMax, int16_t levels[64]) {
-  float error[4] = {};
+void SetForward(const int32_t f[64], QuantInput& in) {
   for (int pos = 0; pos < 64; ++pos) {
-    // The magnitudes are positive, so truncation is the floor.
-    const float magnitude = static_cast<float>(f[pos] < 0 ? -f[pos] : f[pos]);
-    const float bias = pos == 0 ? rounding.dc : rounding.ac;
-    int32_t level =
-        std::min(static_cast<int32_t>(magnitude * scale.reciprocal[pos] + bias), int32_t{32767});
-    if (f[pos] < 0) level = -level;
-    if (pos == 0) level = std::clamp(level, dcMin, dcMax);
-    levels[pos] = static_cast<int16_t>(level);
-    const float e = static_cast<float>(f[pos]) - static_cast<float>(level) * scale.step[pos];
-    error[pos & 3] += e * e;
+    in.magnitude[pos] = static_cast<float>(f[pos] < 0 ? -f[pos] : f[pos]);
+    in.negative[pos] = f[pos] < 0 ? -1 : 0;
   }
-  return ((error[0] + error[1]) + (error[2] + error[3])) * kErrorUnit;
+  in.magnitude[0] = 0;
+  in.negative[0] = 0;
+  in.dc = f[0];
 }
 
-}  // namespace zelk::enc::quant_enc_detail
+namespace quant_enc_detail {
+
+float QuantiseScalar(const QuantInput& in, const QuantScale& scale, int16_t levels[64]) {
+  float error[8] = {};
+  for (int pos = 0; pos < 64; ++pos) {
+    // The magnitudes are positive, so truncation is the floor.
+    const int32_t level =
+        std::min(static_cast<int32_t>(in.magnitude[pos] * scale.reciprocal[pos] + in.rounding.ac),
+                 int32_t{32767});
+    levels[pos] = static_cast<int16_t>(in.negative[pos] ? -level : level);
+    const float e = in.magnitude[pos] - static_cast<float>(level) * scale.step[pos];
+    error[(pos & 4) | (pos & 3)] += e * e;
+  }
+  float lane[4];
+  for (int l = 0; l < 4; ++l) lane[l] = error[l] + error[4 + l];
+  const float ac = (lane[0] + lane[1]) + (lane[2] + lane[3]);
+  return (ac + QuantiseDc(in, scale, levels[0])) * kErrorUnit;
+}
+
+}  // namespace quant_enc_detail
+}  // namespace zelk::enc

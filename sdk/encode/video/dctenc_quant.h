@@ -57,15 +57,38 @@ struct Rounding {
 inline constexpr float kErrorUnit =
     1.0f / ((1 << kForwardFractionBits) * (1 << kForwardFractionBits));
 
+// One block's forward transform made ready for quantising at every index: the AC magnitudes as
+// floats and their signs, the DC apart (it has a rounding and limits of its own).
+struct QuantInput {
+  Rounding rounding;
+  int32_t dcMin, dcMax;
+  alignas(16) float magnitude[64];   // 0 at the DC
+  alignas(16) int32_t negative[64];  // all ones where the output is negative
+  int32_t dc;
+};
+
+// Fills the block part of `in` from a forward transform; the rules stay.
+void SetForward(const int32_t f[64], QuantInput& in);
+
 namespace quant_enc_detail {
 
-// The error is summed in four lanes (position & 3), added as (0 + 1) + (2 + 3) at the end, so the
-// vector kernel gives the scalar one's result to the last bit.
-float QuantiseScalar(const int32_t f[64], const QuantScale& scale, Rounding rounding, int32_t dcMin,
-                     int32_t dcMax, int16_t levels[64]);
+// The DC level and its squared error.
+inline float QuantiseDc(const QuantInput& in, const QuantScale& scale, int16_t& level) {
+  const float magnitude = static_cast<float>(in.dc < 0 ? -in.dc : in.dc);
+  int32_t dc = static_cast<int32_t>(magnitude * scale.reciprocal[0] + in.rounding.dc);
+  if (in.dc < 0) dc = -dc;
+  dc = dc < in.dcMin ? in.dcMin : (dc > in.dcMax ? in.dcMax : dc);
+  level = static_cast<int16_t>(dc);
+  const float e = static_cast<float>(in.dc) - static_cast<float>(dc) * scale.step[0];
+  return e * e;
+}
+
+// The AC error is summed in eight lanes (bit 2 and bits 0-1 of the position), folded as
+// (0 + 4, ...) then ((0 + 1) + (2 + 3)), and the DC's added last, so the vector kernel gives the
+// scalar one's result to the last bit.
+float QuantiseScalar(const QuantInput& in, const QuantScale& scale, int16_t levels[64]);
 #if defined(__SSE2__)
-float QuantiseSse2(const int32_t f[64], const QuantScale& scale, Rounding rounding, int32_t dcMin,
-                   int32_t dcMax, int16_t levels[64]);
+float QuantiseSse2(const QuantInput& in, const QuantScale& scale, int16_t levels[64]);
 #endif
 
 }  // namespace quant_enc_detail
@@ -74,12 +97,11 @@ float QuantiseSse2(const int32_t f[64], const QuantScale& scale, Rounding roundi
 // levels to the 15 bits the coefficient passes can carry. Returns the squared error this leaves
 // in the transform domain, in squared pixel units: the orthonormal transform keeps it, up to the
 // rounding of the decoder's integer passes.
-inline float Quantise(const int32_t f[64], const QuantScale& scale, Rounding rounding,
-                      int32_t dcMin, int32_t dcMax, int16_t levels[64]) {
+inline float Quantise(const QuantInput& in, const QuantScale& scale, int16_t levels[64]) {
 #if defined(__SSE2__)
-  return quant_enc_detail::QuantiseSse2(f, scale, rounding, dcMin, dcMax, levels);
+  return quant_enc_detail::QuantiseSse2(in, scale, levels);
 #else
-  return quant_enc_detail::QuantiseScalar(f, scale, rounding, dcMin, dcMax, levels);
+  return quant_enc_detail::QuantiseScalar(in, scale, levels);
 #endif
 }
 

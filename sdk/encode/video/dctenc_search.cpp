@@ -29,8 +29,7 @@ void ChooseQuantEstimated(const TransformTarget& target, double lambda, uint32_t
     const int q = start + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
     if (q < static_cast<int>(quantMin) || q > static_cast<int>(quantMax)) continue;
     ++done;
-    const float error = Quantise(target.forward, (*target.scales)[q], target.rounding, target.dcMin,
-                                 target.dcMax, trial.levels);
+    const float error = Quantise(target.input, (*target.scales)[q], trial.levels);
     trial.distortion = static_cast<uint32_t>(error * target.errorWeight + 0.5f) + target.baseError;
     if (trial.distortion > best.cost) continue;
     trial.quant = static_cast<uint32_t>(q);

@@ -13,10 +13,8 @@
 namespace zelk::enc {
 
 struct TransformTarget {
-  alignas(16) int32_t forward[64];  // ForwardDct of the block's input
+  QuantInput input;  // the block's forward transform, and how it is rounded and limited
   const QuantScales* scales;
-  Rounding rounding;
-  int32_t dcMin, dcMax;
   float errorWeight;   // pixels each transformed sample stands for: 4 for a doubled block
   uint32_t baseError;  // what even exact samples leave: the spread inside a doubled block's squares
 };
@@ -42,8 +40,7 @@ void ChooseQuantExact(const TransformTarget& target, double lambda, uint32_t qua
   best.cost = 1e300;
   QuantChoice trial;
   for (uint32_t q = quantMin; q <= quantMax; ++q) {
-    Quantise(target.forward, (*target.scales)[q], target.rounding, target.dcMin, target.dcMax,
-             trial.levels);
+    Quantise(target.input, (*target.scales)[q], trial.levels);
     trial.quant = q;
     trial.bits = DctCoeffBits(trial.levels) + 4;
     if (lambda * trial.bits >= best.cost) continue;
