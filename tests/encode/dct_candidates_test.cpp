@@ -227,4 +227,28 @@ TEST(DctCandidates, TransformBlocksDoNotWrapAtTheEnds) {
   }
 }
 
+// Where a type cannot code the block it says so: no prediction for the inter types, a scaled
+// area in the second block row of a pair or past the plane's edge, a quantiser range with no
+// index in it.
+TEST(DctCandidates, RefuseWhatTheyCannotCode) {
+  PlaneRig rig(32, 24);
+  Picture pic(32, 24, Smooth);
+  BlockContext noPrediction = Context(pic, rig, 8, 8, 10);
+  noPrediction.prediction = nullptr;
+  BlockContext reversed = Context(pic, rig, 0, 0, 10);
+  reversed.quantMin = 9;
+  reversed.quantMax = 8;
+  Candidate c;
+  EXPECT_FALSE(MakeInterCandidate(noPrediction, c));
+  EXPECT_FALSE(MakeResidueCandidate(noPrediction, c));
+  EXPECT_TRUE(MakeIntraCandidate(noPrediction, c));
+  EXPECT_FALSE(MakeScaledIntraCandidate(Context(pic, rig, 0, 8, 10), c));   // second row
+  EXPECT_FALSE(MakeScaledIntraCandidate(Context(pic, rig, 24, 0, 10), c));  // 8 columns left
+  EXPECT_FALSE(MakeScaledIntraCandidate(Context(pic, rig, 0, 16, 10), c));  // 8 rows left
+  EXPECT_TRUE(MakeScaledIntraCandidate(Context(pic, rig, 8, 0, 10), c));
+  for (auto make : {MakeIntraCandidate, MakeScaledIntraCandidate, MakeInterCandidate}) {
+    EXPECT_FALSE(make(reversed, c));
+  }
+}
+
 }  // namespace

@@ -85,6 +85,11 @@ void CodeTransform(const BlockContext& ctx, TransformTarget& target, const Aim& 
   ScoreCandidate(out, ctx.source, ctx.sourcePitch, ctx.lambda);
 }
 
+// A range the caller got wrong leaves no index to choose from.
+bool QuantRangeUsable(const BlockContext& ctx) {
+  return ctx.quantMin <= ctx.quantMax && ctx.quantMax <= 15;
+}
+
 TransformTarget IntraTarget(float errorWeight, uint32_t baseError) {
   TransformTarget target;
   target.scales = &kIntraScales;
@@ -99,6 +104,7 @@ TransformTarget IntraTarget(float errorWeight, uint32_t baseError) {
 }  // namespace
 
 bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
+  if (!QuantRangeUsable(ctx)) return false;
   out.Reset(kIntra);
   out.Value(kBundleBlockTypes, kIntra);
   TransformTarget target = IntraTarget(1, 0);
@@ -119,7 +125,8 @@ bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
 bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
   // The decoder draws a scaled block only from the first block row of a 16x16 area, and only
   // where 16 pixels remain to the right and below.
-  if ((ctx.y & 8) != 0 || ctx.x + 16 > ctx.planeWidth || ctx.y + 16 > ctx.planeHeight) {
+  if ((ctx.y & 8) != 0 || ctx.x + 16 > ctx.planeWidth || ctx.y + 16 > ctx.planeHeight ||
+      !QuantRangeUsable(ctx)) {
     return false;
   }
   out.Reset(kIntra, true);
@@ -146,7 +153,7 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
 }
 
 bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
-  if (ctx.prediction == nullptr) return false;
+  if (ctx.prediction == nullptr || !QuantRangeUsable(ctx)) return false;
   out.Reset(kInter);
   out.Value(kBundleBlockTypes, kInter);
   out.Value(kBundleXOffsets, ctx.dx);
