@@ -109,7 +109,8 @@ int RunEncode(const Options& o) {
     zelk::enc::ContainerWriter writer(spec, output.packets());
     FrameEncoder encoder(format);
     std::unique_ptr<zelk::enc::RateControl> rate;
-    if (o.bitrate) rate = std::make_unique<zelk::enc::RateControl>(o.bitrate, perSecond);
+    const uint64_t skipBytes = encoder.SkipFrameBytes();
+    if (o.bitrate) rate = std::make_unique<zelk::enc::RateControl>(o.bitrate, perSecond, skipBytes);
 
     const bool progress = !o.quiet && StderrIsTerminal();
     std::error_code sizeError;
@@ -128,6 +129,8 @@ int RunEncode(const Options& o) {
     uint64_t sse[3] = {}, pixels[3] = {}, totalBytes = 0;
     PeakWindow peak(perSecond);
     uint32_t frames = 0, sinceKey = 0;
+    bool rateMissed = false;
+    uint64_t largestAudio = 0;
     while (video.Next(picture)) {
       // Readers take at most a million index slots.
       if (frames == 1000000)
@@ -140,25 +143,45 @@ int RunEncode(const Options& o) {
           picture.v.data(), alpha ? alphaPicture.y.data() : nullptr,
           picture.width,    cw,
           picture.width};
-      frame.key = frames == 0 || sinceKey + 1 >= keyInterval || encoder.IsSceneCut(source);
+      const bool intervalKey = frames == 0 || sinceKey + 1 >= keyInterval;
+      frame.key = intervalKey || encoder.IsSceneCut(source);
       audio.NextPackets(frame.audio);
       uint64_t audioBytes = 4 * audio.count();
       for (const auto& part : frame.audio) audioBytes += part.size();
+      // Frames to come carry as much sound as the most a frame has carried so far, and a
+      // quarter more in case the sound grows richer.
+      largestAudio = std::max(largestAudio, audioBytes);
+      if (rate) rate->SetFloor(skipBytes + largestAudio + largestAudio / 4 + 1);
+      // Packets are padded to an even size.
+      auto packetSize = [&] {
+        const uint64_t bytes = audioBytes + frame.video.size();
+        return bytes + (bytes & 1);
+      };
       for (int attempt = 0;; ++attempt) {
         if (rate) settings.lambda = rate->lambda();
         frame.video = encoder.Encode(source, frame.key, settings);
-        const uint64_t bytes = audioBytes + frame.video.size();
+        if (!rate || packetSize() <= rate->Allowance(frame.key)) break;
         // Over the second's allowance: code the picture again at a dearer bit, while that can
         // still make it smaller.
-        if (!rate || bytes <= rate->Allowance() || attempt >= 8 ||
-            rate->lambda() >= zelk::enc::RateControl::kMaxLambda)
+        if (attempt >= 8 || rate->lambda() >= zelk::enc::RateControl::kMaxLambda) {
+          if (frame.key && !intervalKey) {
+            // A scene cut the rate cannot pay for is predicted from the picture before.
+            frame.key = false;
+            attempt = -1;
+            encoder.Rewind();
+            continue;
+          }
+          if (!o.quiet && !rateMissed && packetSize() > rate->Room())
+            std::fprintf(stderr, "zelkenc: warning: frame %u does not fit in %llu bytes a second\n",
+                         frames, static_cast<unsigned long long>(o.bitrate));
+          rateMissed = rateMissed || packetSize() > rate->Room();
           break;
+        }
         encoder.Rewind();
         rate->Tighten();
       }
       writer.AddFrame(frame);
-      const uint64_t packetBytes =
-          audioBytes + frame.video.size() + ((audioBytes + frame.video.size()) & 1);
+      const uint64_t packetBytes = packetSize();
       if (rate) rate->Record(packetBytes);
       totalBytes += packetBytes;
       peak.Add(packetBytes);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sdk/decode/video/plane.h"
+#include "sdk/encode/video/blockwriter.h"
 
 namespace zelk::enc {
 
@@ -65,6 +66,21 @@ FrameEncoder::FrameEncoder(const VideoFormat& format) : format_(format) {
     bundleBuffers_[i] = reinterpret_cast<uint8_t*>(bundleStorage_.back().get());
   }
   decoded_.resize(size_t{lw} * lh);
+}
+
+uint64_t FrameEncoder::SkipFrameBytes() const {
+  uint64_t bytes = (format_.alpha ? 4 : 0) + (format_.version == 'i' ? 4 : 0);
+  for (const Plane& p : planes_) {
+    if (p.width == 0) continue;
+    PlaneWriter w(p.width, format_.version != 'i');
+    for (uint32_t y = 0; y < p.height; y += 8) {
+      w.NextRow();
+      for (uint32_t x = 0; x < p.width; x += 8) WriteSkip(w);
+    }
+    // A little over the bits: the reader may stop a word further on.
+    bytes += w.Finish().Bytes().size() + 4;
+  }
+  return bytes;
 }
 
 void FrameEncoder::Rewind() {

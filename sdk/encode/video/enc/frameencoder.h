@@ -54,6 +54,10 @@ class FrameEncoder {
   // Takes the last frame back, so that the same picture can be coded again (with other settings).
   void Rewind();
 
+  // The size of the cheapest video part: every block of every plane kept from the picture
+  // before.
+  uint64_t SkipFrameBytes() const;
+
   // Whether the picture differs so much from the previous one that a key frame pays.
   bool IsSceneCut(const SourcePicture& picture) const;
 

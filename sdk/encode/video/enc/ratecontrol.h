@@ -14,11 +14,18 @@ double LambdaForQuality(double quality);
 // reader uses for the movie's peak rate) and steers lambda so that frames use the budget evenly.
 class RateControl {
  public:
-  RateControl(uint64_t bytesPerSecond, uint32_t framesPerSecond);
+  // floorBytes: what the cheapest frame (every block kept from the picture before) takes.
+  RateControl(uint64_t bytesPerSecond, uint32_t framesPerSecond, uint64_t floorBytes);
 
   double lambda() const { return lambda_; }
-  // The most the next frame may take so that the second ending with it stays within the rate.
-  uint64_t Allowance() const;
+  // The cheapest frame may change with the sound that frames carry.
+  void SetFloor(uint64_t floorBytes) { floor_ = floorBytes; }
+  // The most the next frame may take: what keeps every second that holds it within the rate
+  // once the frames after it take at least the floor, and no more than a share that leaves room
+  // for the rest of a second (larger for key frames).
+  uint64_t Allowance(bool key) const;
+  // What the second ending with the next frame has left, whatever comes after.
+  uint64_t Room() const;
   // A frame came out too large: the next attempt at it costs bits more dearly.
   void Tighten() { lambda_ = std::min(lambda_ * 3, kMaxLambda); }
   // The frame is settled at `bytes`.
@@ -29,9 +36,9 @@ class RateControl {
  private:
   uint64_t bytesPerSecond_;
   uint32_t framesPerSecond_;
+  uint64_t floor_;
   double lambda_;
   std::vector<uint64_t> recent_;  // the last framesPerSecond - 1 frames, oldest first
-  uint64_t recentSum_ = 0;
 };
 
 }  // namespace zelk::enc
