@@ -75,10 +75,10 @@ class ZelkencTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  // Frame i's packet bounds and key bit from the index of a movie without sound tracks.
+  // Frame i's packet bounds and key bit from the index.
   static void Packet(const std::vector<uint8_t>& m, uint32_t i, size_t* begin, size_t* end,
                      bool* key) {
-    const size_t index = 44;
+    const size_t index = 44 + 12 * Le32(m, 40);
     *begin = Le32(m, index + 4 * i) & ~1u;
     *end = Le32(m, index + 4 * (i + 1)) & ~1u;
     *key = Le32(m, index + 4 * i) & 1;
@@ -194,29 +194,47 @@ TEST_F(ZelkencTest, SoundTracksTravelWithTheirIdsAndHints) {
 
 TEST_F(ZelkencTest, BitrateHoldsOverEverySecond) {
   const std::string clip = Clip("in.y4m", 64, 48, 40);
+  // Sound that grows richer as it goes: later frames carry more of it than the first ones.
+  const fs::path sound = dir_ / "sound.wav";
+  {
+    std::ofstream out(sound, std::ios::binary);
+    enc::WavWriter w(out, {8000, 1, 16}, 32000);
+    std::vector<int16_t> samples(32000);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const double t = double(i) / 8000;
+      samples[i] = int16_t(2000 * t * (std::sin(t * 2600) + std::sin(t * 9100 * (1 + t))));
+    }
+    w.Write(samples);
+    ASSERT_TRUE(w.Finish());
+  }
+  struct Case {
+    std::string inputs;
+    uint32_t target;  // bytes a second at 10 frames a second
+  } cases[] = {{clip, 2500}, {clip + " " + sound.string(), 9000}};
   const std::string out = (dir_ / "out.zlk").string();
-  constexpr uint32_t kTarget = 2500;  // bytes a second at 10 frames a second
-  ASSERT_EQ(Run("-o " + out + " --bitrate " + std::to_string(kTarget) + " " + clip), 0);
-  const std::vector<uint8_t> m = Read("out.zlk");
-  const uint32_t frames = Le32(m, 8);
-  ASSERT_EQ(frames, 40u);
-  std::vector<uint32_t> sizes;
-  for (uint32_t i = 0; i < frames; ++i) {
-    size_t begin, end;
-    bool key;
-    Packet(m, i, &begin, &end, &key);
-    sizes.push_back(uint32_t(end - begin));
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("-q -o " + out + " --bitrate " + std::to_string(c.target) + " " + c.inputs), 0);
+    const std::vector<uint8_t> m = Read("out.zlk");
+    const uint32_t frames = Le32(m, 8);
+    ASSERT_EQ(frames, 40u);
+    std::vector<uint32_t> sizes;
+    for (uint32_t i = 0; i < frames; ++i) {
+      size_t begin, end;
+      bool key;
+      Packet(m, i, &begin, &end, &key);
+      sizes.push_back(uint32_t(end - begin));
+    }
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+      total += sizes[i];
+      if (i + 1 < 10) continue;
+      uint64_t second = 0;
+      for (uint32_t k = i + 1 - 10; k <= i; ++k) second += sizes[k];
+      EXPECT_LE(second, c.target) << c.inputs << ": second ending at frame " << i;
+    }
+    // The budget is used, not starved.
+    EXPECT_GT(total, uint64_t{c.target} * 4 / 2) << c.inputs;
   }
-  uint64_t total = 0;
-  for (uint32_t i = 0; i < frames; ++i) {
-    total += sizes[i];
-    if (i + 1 < 10) continue;
-    uint64_t second = 0;
-    for (uint32_t k = i + 1 - 10; k <= i; ++k) second += sizes[k];
-    EXPECT_LE(second, kTarget) << "second ending at frame " << i;
-  }
-  // The budget is used, not starved.
-  EXPECT_GT(total, uint64_t{kTarget} * 4 / 2);
 }
 
 TEST_F(ZelkencTest, BadInputFailsNamingTheFileAndLeavesNothing) {
