@@ -1,0 +1,17 @@
+// The vector variant's row kernels, in each available form.
+#pragma once
+#include <cstdint>
+
+#include "sdk/decode/convert/convertstate.h"
+
+namespace zelk {
+
+bool VectorFormAvailable(VectorForm form);
+// The fastest form this processor runs.
+VectorForm BestVectorForm();
+
+// RGB and colour-cube kernels: pixelBytes 4 (24/32-bit formats), 2 (16-bit) or 1 (colour cube).
+RowKernel VectorRgbKernelFor(VectorForm form, uint32_t pixelBytes, bool withAlpha);
+RowKernel VectorYuvKernelFor(VectorForm form, bool uyvy);
+
+}  // namespace zelk
