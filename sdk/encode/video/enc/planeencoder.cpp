@@ -120,17 +120,26 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
       taken = true;
     }
   };
-  MakeFillCandidate(ps, *trial_);
-  keep();
-  if (MakePatternCandidate(ps, *trial_)) keep();
+  // As for single blocks: a scaled type is tried only while it could still win (its sub-type
+  // adds a value to the type's).
+  auto worth = [&](uint32_t kind) {
+    return blocksCost > cover + s.lambda * (kLeastBits[kind] + 3 + s.marginBits);
+  };
+  if (worth(kFill)) {
+    MakeFillCandidate(ps, *trial_);
+    keep();
+  }
+  if (worth(kPattern) && MakePatternCandidate(ps, *trial_)) keep();
   if (!s.scaledAll) return taken;
   const BlockContext ctx{
       src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
       0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
-  if (s.transforms && MakeScaledIntraCandidate(ctx, *trial_)) keep();
-  if (s.runOrders && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) keep();
-  MakeRawCandidate(ps, *trial_);
-  keep();
+  if (s.transforms && worth(kIntra) && MakeScaledIntraCandidate(ctx, *trial_)) keep();
+  if (s.runOrders && worth(kRun) && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) keep();
+  if (worth(kRaw)) {
+    MakeRawCandidate(ps, *trial_);
+    keep();
+  }
   return taken;
 }
 
