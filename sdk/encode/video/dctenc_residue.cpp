@@ -34,7 +34,7 @@ int8_t Coarsen(int32_t source, int32_t prediction, uint32_t shift) {
   return static_cast<int8_t>(static_cast<uint8_t>(rounded));
 }
 
-// The cheapest cut of one plan. error[] starts as the prediction's error per block position.
+// The cheapest cut of one plan, its error followed update by update from the prediction's.
 Cut BestCut(const ResiduePlan& plan, const uint8_t prediction[64], const uint8_t source[64],
             double lambda, uint32_t valueBits) {
   int32_t value[64] = {};
