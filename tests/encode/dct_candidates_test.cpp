@@ -23,9 +23,9 @@ uint8_t Smooth(uint32_t x, uint32_t y) {
 }
 
 uint8_t Textured(uint32_t x, uint32_t y) {
-  static std::mt19937 rng(21);
   const uint8_t edge = ((x / 5 + y / 3) & 1) ? 200 : 40;
-  return static_cast<uint8_t>(edge + rng() % 32);
+  const uint32_t noise = (x * 73856093u ^ y * 19349663u) * 2654435761u >> 27;  // 0 to 31
+  return static_cast<uint8_t>(edge + noise);
 }
 
 struct Picture {
