@@ -15,6 +15,7 @@
 #include "sdk/encode/media/wavwriter.h"
 #include "sdk/encode/video/enc/syntheticclip.h"
 #include "tests/encode/decoder_rig.h"
+#include "zelk/zelk.h"
 
 namespace zelk::test {
 namespace {
@@ -84,6 +85,13 @@ class ZelkencTest : public ::testing::Test {
     *key = Le32(m, index + 4 * i) & 1;
   }
 
+  // The library opens the movie: header, index and track table pass its checks.
+  static void ExpectOpens(const std::string& path) {
+    HZELK h = ZelkOpenMovie(path.c_str(), 0);
+    EXPECT_NE(h, nullptr) << ZelkGetError();
+    if (h) ZelkCloseMovie(h);
+  }
+
   fs::path dir_;
 };
 
@@ -127,6 +135,7 @@ TEST_F(ZelkencTest, MovieDecodesCloseToItsSource) {
   }
   EXPECT_EQ(Le32(m, 12), largest);
   EXPECT_EQ(Le32(m, 44 + 4 * frames), m.size());
+  ExpectOpens(out);
 }
 
 TEST_F(ZelkencTest, OptionsReachTheHeader) {
@@ -150,6 +159,7 @@ TEST_F(ZelkencTest, OptionsReachTheHeader) {
     EXPECT_EQ(Le32(m, 36), c.flags) << c.args;
     EXPECT_EQ(Le32(m, 28), c.rate) << c.args;
     EXPECT_EQ(Le32(m, 32), c.rateDiv) << c.args;
+    ExpectOpens(out);
   }
 }
 
@@ -190,6 +200,7 @@ TEST_F(ZelkencTest, SoundTracksTravelWithTheirIdsAndHints) {
     }
   }
   for (int t = 0; t < 2; ++t) EXPECT_GE(Le32(m, 44 + 4 * t) * 5 / 4, largest[t]) << "track " << t;
+  ExpectOpens(out);
 }
 
 TEST_F(ZelkencTest, BitrateHoldsOverEverySecond) {
