@@ -60,9 +60,9 @@ FrameEncoder::FrameEncoder(const VideoFormat& format) : format_(format) {
     p.previous.assign(p.source.size(), 0);
   }
   const uint32_t widest = std::max(format.displayedWidth, lw);
-  const BundleSizes sizes = ComputeBundleSizes((widest + 15) & ~15u);
+  bundleSizes_ = ComputeBundleSizes((widest + 15) & ~15u);
   for (uint32_t i = 0; i < kBundleCount; ++i) {
-    bundleStorage_.emplace_back(new uint64_t[sizes.bytes[i] / 8 + 2]());
+    bundleStorage_.emplace_back(new uint64_t[bundleSizes_.bytes[i] / 8 + 2]());
     bundleBuffers_[i] = reinterpret_cast<uint8_t*>(bundleStorage_.back().get());
   }
   decoded_.resize(size_t{lw} * lh);
@@ -116,7 +116,7 @@ void FrameEncoder::EncodePlane(Plane& p, bool key, const PlaneSettings& s) {
   const PlaneView source{p.source.data(), p.width, p.height, p.width};
   const PlaneView previous{p.previous.data(), p.width, p.height, p.width};
   encoder.Encode(source, key ? nullptr : &previous, p.recon.data(), s, format_.version != 'i',
-                 p.bits, &tally_);
+                 p.bits, nullptr);
 }
 
 size_t FrameEncoder::DecodedLength(Plane& p, const std::vector<uint8_t>& bytes) {
@@ -124,9 +124,8 @@ size_t FrameEncoder::DecodedLength(Plane& p, const std::vector<uint8_t>& bytes) 
   const PlaneData data{bytes.data(), bytes.size(), 0, SIZE_MAX / 2};
   uint8_t scratchMark = 0;
   const ChangeMarks marks{&scratchMark, 0, 0};
-  const BundleSizes sizes =
-      ComputeBundleSizes((std::max(format_.displayedWidth, planes_[kPlaneLuma].width) + 15) & ~15u);
-  for (uint32_t i = 0; i < kBundleCount; ++i) std::memset(bundleBuffers_[i], 0, sizes.bytes[i]);
+  for (uint32_t i = 0; i < kBundleCount; ++i)
+    std::memset(bundleBuffers_[i], 0, bundleSizes_.bytes[i]);
   uint32_t unchanged = 0;
   const size_t end =
       ZelkDecodePlane(data, p.previous.data(), decoded_.data(), p.width, p.height, p.width, marks,
@@ -153,7 +152,6 @@ const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, b
   // Versions f and g store the blue difference first.
   const bool blueFirst = format_.version == 'f' || format_.version == 'g';
   packet_.clear();
-  tally_ = {};
   if (format_.alpha) {
     LoadSource(planes_[kPlaneAlpha], picture.a, picture.aPitch, w, h);
     EncodePlane(planes_[kPlaneAlpha], key, s);

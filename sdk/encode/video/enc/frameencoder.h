@@ -71,8 +71,6 @@ class FrameEncoder {
 
   // Errors of the last frame: Y, U, V, alpha.
   const std::array<PlaneError, 4>& LastErrors() const { return errors_; }
-  // Block types of the last frame, all planes together.
-  const BlockTally& LastTally() const { return tally_; }
   // False when the decoder's own reading of a plane ever differed from the reconstruction.
   bool ReconstructionMatches() const { return matches_; }
 
@@ -95,11 +93,11 @@ class FrameEncoder {
   std::array<Plane, 4> planes_;  // by PlaneIndex
   std::array<PlaneError, 4> errors_{};
   std::array<PlaneEncoder, 4> encoders_;  // by PlaneIndex: each learns its own plane
-  BlockTally tally_;
   std::vector<uint8_t> packet_;
   std::vector<uint8_t> decoded_;
   std::vector<std::unique_ptr<uint64_t[]>> bundleStorage_;
   uint8_t* bundleBuffers_[kBundleCount] = {};
+  BundleSizes bundleSizes_{};
   bool hasPrevious_ = false;
   bool hadPrevious_ = false;  // before the last frame
   bool matches_ = true;
