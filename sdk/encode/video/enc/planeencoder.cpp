@@ -83,15 +83,12 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
         ScoreCandidate(*trial_, src, source.pitch, s.lambda);
         Keep(chosen, s.lambda);
       }
-      if (s.transforms && worth(kLeastBits[kResidue]) && MakeResidueCandidate(ctx, *trial_))
-        Keep(chosen, s.lambda);
-      if (s.transforms && worth(kLeastBits[kInter]) && MakeInterCandidate(ctx, *trial_))
-        Keep(chosen, s.lambda);
+      if (worth(kLeastBits[kResidue]) && MakeResidueCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
+      if (worth(kLeastBits[kInter]) && MakeInterCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
     }
     vectors_[x / 8] = mv;
   }
-  if (s.transforms && worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_))
-    Keep(chosen, s.lambda);
+  if (worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
   if (worth(kLeastBits[kPattern]) && MakePatternCandidate(ps, *trial_)) Keep(chosen, s.lambda);
   if (s.runOrders && worth(kLeastBits[kRun]) &&
       MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
@@ -134,7 +131,7 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   const BlockContext ctx{
       src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
       0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
-  if (s.transforms && worth(kIntra) && MakeScaledIntraCandidate(ctx, *trial_)) keep();
+  if (worth(kIntra) && MakeScaledIntraCandidate(ctx, *trial_)) keep();
   if (s.runOrders && worth(kRun) && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) keep();
   if (worth(kRaw)) {
     MakeRawCandidate(ps, *trial_);

@@ -19,7 +19,6 @@ struct PlaneSettings {
   MotionSearch search = MotionSearch::kPattern;
   uint32_t runOrders = 16;  // how many of the sixteen run orders to try
   bool scaledAll = true;    // every scaled type; otherwise scaled fills and patterns only
-  bool transforms = true;   // the DCT and residue types
   // A block type is tried only when the best choice so far costs more than that type's fewest
   // bits plus this margin: 0 looks at every type that could win, more trades size for speed.
   double marginBits = 0;
