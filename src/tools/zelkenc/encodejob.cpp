@@ -180,6 +180,11 @@ int RunEncode(const Options& o) {
         encoder.Rewind();
         rate->Tighten();
       }
+      // The encoder decodes each plane it writes: a difference is a fault of ours, and the
+      // movie would go wrong from there on.
+      if (!encoder.ReconstructionMatches())
+        throw std::runtime_error("internal error: frame " + std::to_string(frames) +
+                                 " decodes differently from what the encoder holds");
       writer.AddFrame(frame);
       const uint64_t packetBytes = packetSize();
       if (rate) rate->Record(packetBytes);
@@ -204,8 +209,6 @@ int RunEncode(const Options& o) {
       }
     }
     if (frames == 0) throw std::runtime_error(o.video + ": no pictures");
-    if (!encoder.ReconstructionMatches())
-      throw std::runtime_error("internal error: the decoder reads the movie differently");
     // The hints are settled once every packet is known.
     const std::vector<zelk::enc::TrackSpec> tracks = audio.Specs();
     for (size_t t = 0; t < tracks.size(); ++t) writer.SetTrackBufferHint(t, tracks[t].bufferHint);
