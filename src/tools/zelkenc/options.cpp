@@ -11,6 +11,7 @@ const char kUsage[] =
     "  -o FILE                 the movie to write\n"
     "  --quality Q             constant quality, 1 (smallest) to 100 (best); default 60\n"
     "  --bitrate BYTES         a data rate in bytes per second, met over every second\n"
+    "                          (in place of --quality)\n"
     "  --keyint N              a key frame at least every N frames (default 10 seconds)\n"
     "  --preset fast|medium|slow   speed against size (default medium)\n"
     "  --rate N[/D]            frame rate (default: the Y4M header's)\n"
