@@ -2,7 +2,6 @@
 // prediction. Each reconstruction is the decoder's own inverse transform of the chosen levels.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "sdk/decode/video/idct.h"
 #include "sdk/decode/video/quant.h"
@@ -22,10 +21,11 @@ namespace {
 constexpr Rounding kIntraRounding{0.5f, 0.33f};
 constexpr Rounding kInterRounding{0.5f, 0.25f};
 
-// The decoder does not clamp its pixels: the ringing of a hard edge next to 0 or 255 wraps to the
-// other end. Where that happens the block is coded again from pixels pulled in from the ends by
-// these margins, and the cheapest coding kept.
-constexpr int32_t kMargins[] = {0, 8, 24, 48};
+// The decoder does not clamp its pixels: the ringing of a hard edge, or the rounding of its
+// transform, next to 0 or 255 wraps to the other end. Where the estimated choice wraps, the block
+// is coded again from pixels pulled in from the ends by these margins; where every margin wraps,
+// the index is chosen by measuring each.
+constexpr int32_t kMargins[] = {0, 2, 6, 16, 48};
 
 int16_t PullIn(int32_t pixel, int32_t margin) {
   return static_cast<int16_t>(std::clamp(pixel, margin, 255 - margin));
@@ -57,31 +57,37 @@ bool Wraps(const uint8_t* recon, const Aim& aim) {
 template <class Input, class Reconstruct>
 void CodeTransform(const BlockContext& ctx, TransformTarget& target, const Aim& aim,
                    uint32_t dcBundle, Input&& input, Reconstruct&& reconstruct, Candidate& out) {
-  auto measure = [&](const int16_t levels[64], uint32_t q) {
-    alignas(16) uint8_t pixels[16 * kCandidatePitch];
-    reconstruct(levels, q, pixels);
-    return BlockSse(pixels, kCandidatePitch, ctx.source, ctx.sourcePitch, aim.size);
-  };
-  QuantChoice best, trial;
-  best.cost = 1e300;
-  bool bestDrawn = false;  // whether out.recon holds best
-  for (const int32_t margin : kMargins) {
+  auto prepare = [&](int32_t margin) {
     alignas(16) int16_t in[64];
     input(margin, in);
     alignas(16) int32_t forward[64];
     ForwardDct(in, forward);
     SetForward(forward, target.input);
-    ChooseQuant(target, ctx.lambda, ctx.quantMin, ctx.quantMax, measure, trial);
-    reconstruct(trial.levels, trial.quant, out.recon);
-    const bool wraps = Wraps(out.recon, aim);
-    bestDrawn = trial.cost < best.cost;
-    if (bestDrawn) std::memcpy(&best, &trial, sizeof best);
-    if (!wraps) break;
+  };
+  QuantChoice choice;
+  bool drawn = false;
+  for (const int32_t margin : kMargins) {
+    prepare(margin);
+    ChooseQuantEstimated(target, ctx.lambda, ctx.quantMin, ctx.quantMax, choice);
+    reconstruct(choice.levels, choice.quant, out.recon);
+    if (!Wraps(out.recon, aim)) {
+      drawn = true;
+      break;
+    }
   }
-  if (!bestDrawn) reconstruct(best.levels, best.quant, out.recon);
-  out.Value(dcBundle, best.levels[0]);
-  PutDctCoeffs(out.bits, best.levels);
-  out.bits.Put(best.quant, 4);
+  if (!drawn) {
+    auto measure = [&](const int16_t levels[64], uint32_t q) {
+      alignas(16) uint8_t pixels[16 * kCandidatePitch];
+      reconstruct(levels, q, pixels);
+      return BlockSse(pixels, kCandidatePitch, ctx.source, ctx.sourcePitch, aim.size);
+    };
+    prepare(0);
+    ChooseQuantExact(target, ctx.lambda, ctx.quantMin, ctx.quantMax, measure, choice);
+    reconstruct(choice.levels, choice.quant, out.recon);
+  }
+  out.Value(dcBundle, choice.levels[0]);
+  PutDctCoeffs(out.bits, choice.levels);
+  out.bits.Put(choice.quant, 4);
   ScoreCandidate(out, ctx.source, ctx.sourcePitch, ctx.lambda);
 }
 

@@ -50,19 +50,4 @@ void ChooseQuantExact(const TransformTarget& target, double lambda, uint32_t qua
   }
 }
 
-// The estimated choice, measured. The decoder does not clamp its pixels: where one wraps past 0
-// or 255 the measured error is far above the estimate, and the choice is made again by measure.
-// best.distortion is the measured error either way.
-template <class Measure>
-void ChooseQuant(const TransformTarget& target, double lambda, uint32_t quantMin, uint32_t quantMax,
-                 Measure&& measure, QuantChoice& best) {
-  ChooseQuantEstimated(target, lambda, quantMin, quantMax, best);
-  const uint32_t estimate = best.distortion;
-  best.distortion = measure(best.levels, best.quant);
-  if (best.distortion > 2 * estimate + 1024) {
-    ChooseQuantExact(target, lambda, quantMin, quantMax, measure, best);
-  }
-  best.cost = best.distortion + lambda * best.bits;
-}
-
 }  // namespace zelk::enc
