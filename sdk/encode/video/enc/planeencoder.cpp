@@ -67,10 +67,12 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
     Keep(chosen, s.lambda);
     if (chosen->cost > s.lambda * kLeastBits[kMotion]) {
       const uint32_t col = x / 8;
-      MotionVector predictors[2];
+      MotionVector predictors[3];
       uint32_t count = 0;
       if (col > 0) predictors[count++] = vectors_[col - 1];
       predictors[count++] = vectors_[col];
+      // The same block's vector in the frame before: motion tends to go on.
+      predictors[count++] = lastFrameVectors_[size_t{y / 8} * (source.width / 8) + col];
       mv = FindMotion(source, *previous, x, y, s.search, predictors, count);
       ctx.dx = mv.dx;
       ctx.dy = mv.dy;
@@ -87,6 +89,7 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
       if (worth(kLeastBits[kInter]) && MakeInterCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
     }
     vectors_[x / 8] = mv;
+    frameVectors_[size_t{y / 8} * (source.width / 8) + x / 8] = mv;
   }
   if (worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
   if (worth(kLeastBits[kPattern]) && MakePatternCandidate(ps, *trial_)) Keep(chosen, s.lambda);
@@ -152,6 +155,10 @@ void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, ui
   trial_ = &pool_[2 * size_t{bw}];
   isScaled_.assign(bw, 0);
   vectors_.assign(bw, MotionVector{});
+  const size_t blocks = size_t{bw} * (source.height / 8);
+  std::swap(lastFrameVectors_, frameVectors_);
+  if (lastFrameVectors_.size() != blocks) lastFrameVectors_.assign(blocks, MotionVector{});
+  frameVectors_.assign(blocks, MotionVector{});
   if (!writer_ || writerWidth_ != source.width || writerOldLayout_ != oldLayout) {
     writer_ = std::make_unique<PlaneWriter>(source.width, oldLayout);
     writerWidth_ = source.width;

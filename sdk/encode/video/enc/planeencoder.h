@@ -64,6 +64,7 @@ class PlaneEncoder {
   Candidate* trial_ = nullptr;
   Candidate runScratch_;
   std::vector<MotionVector> vectors_;  // of the block row above, for the motion predictors
+  std::vector<MotionVector> frameVectors_, lastFrameVectors_;  // this frame's and the last's
   std::unique_ptr<PlaneWriter> writer_;
   uint32_t writerWidth_ = 0;
   bool writerOldLayout_ = false;
