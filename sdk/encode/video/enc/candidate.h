@@ -32,7 +32,9 @@ struct Candidate final : BlockSink {
   uint8_t recon[16 * kCandidatePitch];  // the decoder's pixels: 8x8 (16x16 when scaled)
   uint32_t distortion = 0;              // sum of squared differences to the source
   uint32_t estimatedBits = 0;           // direct bits + an estimate of the values' codes
-  double cost = 0;                      // distortion + lambda x estimatedBits
+  // distortion + lambda x estimatedBits; the plane encoder scores it again with the value sizes
+  // its plane has learnt.
+  double cost = 0;
 
   void Reset(BlockKind k, bool isScaled = false) {
     kind = k;
