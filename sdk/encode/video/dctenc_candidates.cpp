@@ -2,6 +2,7 @@
 // prediction. Each reconstruction is the decoder's own inverse transform of the chosen levels.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "sdk/decode/video/idct.h"
 #include "sdk/decode/video/quant.h"
@@ -22,10 +23,10 @@ constexpr Rounding kIntraRounding{0.5f, 0.33f};
 constexpr Rounding kInterRounding{0.5f, 0.25f};
 
 // The decoder does not clamp its pixels: the ringing of a hard edge, or the rounding of its
-// transform, next to 0 or 255 wraps to the other end. Where the estimated choice wraps, the block
-// is coded again from pixels pulled in from the ends by these margins; where every margin wraps,
-// the index is chosen by measuring each.
-constexpr int32_t kMargins[] = {0, 2, 6, 16, 48};
+// transform, next to 0 or 255 wraps to the other end. Where the estimated choice wraps, the index
+// is chosen again by measuring each, and the block is also coded from pixels pulled in from the
+// ends by the first of these margins that does not wrap; the cheaper of the two is kept.
+constexpr int32_t kMargins[] = {2, 6, 16, 48};
 
 int16_t PullIn(int32_t pixel, int32_t margin) {
   return static_cast<int16_t>(std::clamp(pixel, margin, 255 - margin));
@@ -64,25 +65,31 @@ void CodeTransform(const BlockContext& ctx, TransformTarget& target, const Aim& 
     ForwardDct(in, forward);
     SetForward(forward, target.input);
   };
+  auto measure = [&](const int16_t levels[64], uint32_t q) {
+    alignas(16) uint8_t pixels[16 * kCandidatePitch];
+    reconstruct(levels, q, pixels);
+    return BlockSse(pixels, kCandidatePitch, ctx.source, ctx.sourcePitch, aim.size);
+  };
   QuantChoice choice;
-  bool drawn = false;
-  for (const int32_t margin : kMargins) {
-    prepare(margin);
-    ChooseQuantEstimated(target, ctx.lambda, ctx.quantMin, ctx.quantMax, choice);
-    reconstruct(choice.levels, choice.quant, out.recon);
-    if (!Wraps(out.recon, aim)) {
-      drawn = true;
+  prepare(0);
+  ChooseQuantEstimated(target, ctx.lambda, ctx.quantMin, ctx.quantMax, choice);
+  reconstruct(choice.levels, choice.quant, out.recon);
+  if (Wraps(out.recon, aim)) {
+    // The best of each index measured, and the estimated choice of the first margin that does
+    // not wrap.
+    ChooseQuantExact(target, ctx.lambda, ctx.quantMin, ctx.quantMax, measure, choice);
+    QuantChoice pulled;
+    for (const int32_t margin : kMargins) {
+      prepare(margin);
+      ChooseQuantEstimated(target, ctx.lambda, ctx.quantMin, ctx.quantMax, pulled);
+      reconstruct(pulled.levels, pulled.quant, out.recon);
+      if (Wraps(out.recon, aim)) continue;
+      pulled.distortion =
+          BlockSse(out.recon, kCandidatePitch, ctx.source, ctx.sourcePitch, aim.size);
+      pulled.cost = pulled.distortion + ctx.lambda * pulled.bits;
+      if (pulled.cost < choice.cost) std::memcpy(&choice, &pulled, sizeof choice);
       break;
     }
-  }
-  if (!drawn) {
-    auto measure = [&](const int16_t levels[64], uint32_t q) {
-      alignas(16) uint8_t pixels[16 * kCandidatePitch];
-      reconstruct(levels, q, pixels);
-      return BlockSse(pixels, kCandidatePitch, ctx.source, ctx.sourcePitch, aim.size);
-    };
-    prepare(0);
-    ChooseQuantExact(target, ctx.lambda, ctx.quantMin, ctx.quantMax, measure, choice);
     reconstruct(choice.levels, choice.quant, out.recon);
   }
   out.Value(dcBundle, choice.levels[0]);
