@@ -1,7 +1,7 @@
 // The coding list walk of the coefficient and residue coders, on the writing side: it walks the
 // same list as the reader and takes each bit from the magnitudes instead of the stream. It
-// allocates nothing, so it serves both the exact bit counts of the candidate search and the
-// writing of the chosen blocks.
+// allocates nothing, so it serves both the residue plans of the candidate search and the writing
+// of the chosen blocks.
 #pragma once
 #include <cstdint>
 
