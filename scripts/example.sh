@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# The main job on the built-in example: set up, build, write a small example movie and inspect it.
+# The main job on the built-in example: set up, build, draw and sing the example clip with
+# zelksynth, encode it with zelkenc and inspect the movie with zelkinfo. Everything lands in
+# build/example/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=OFF
+bash "$root/scripts/build.sh" -DZELK_BUILD_TESTS=OFF -DZELK_BUILD_BENCH=OFF -DZELK_BUILD_TOOLS=ON
 build="${BUILD_DIR:-$root/build}"
-out="$build/example.zlk"
-"$build/src/tools/zelkenc/zelkenc" --example "$out"
-"$build/src/tools/zelkinfo/zelkinfo" "$out"
+tools="$build/src/tools"
+out="$build/example"
+mkdir -p "$out"
+
+echo "== zelksynth: the example clip (640x360, 25 fps, 6 s, stereo sound) =="
+"$tools/zelksynth/zelksynth" "$out/example.y4m" "$out/example.wav"
+
+echo "== zelkenc: the movie =="
+"$tools/zelkenc/zelkenc" -o "$out/example.zlk" "$out/example.y4m" "$out/example.wav"
+
+echo "== zelkinfo =="
+"$tools/zelkinfo/zelkinfo" "$out/example.zlk"

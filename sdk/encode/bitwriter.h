@@ -13,6 +13,13 @@ class VideoBitWriter {
   void Put(uint32_t value, uint32_t n);
   void PutBit(uint32_t bit) { Put(bit & 1, 1); }
 
+  // Empties the writer and keeps its storage, so a reused writer allocates nothing.
+  void Clear() {
+    words_.clear();
+    pending_ = 0;
+    count_ = 0;
+  }
+
   // Every bit of other, in order.
   void Append(const VideoBitWriter& other);
 

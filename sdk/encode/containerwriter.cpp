@@ -44,41 +44,57 @@ std::vector<uint8_t> BuildVideoPart(const std::vector<uint8_t>& alpha,
 
 ContainerWriter::ContainerWriter(MovieSpec spec) : spec_(std::move(spec)) {}
 
+ContainerWriter::ContainerWriter(MovieSpec spec, std::ostream& packets)
+    : spec_(std::move(spec)), sink_(&packets) {}
+
 void ContainerWriter::AddFrame(const FrameSpec& frame) {
   if (frame.audio.size() > spec_.tracks.size()) {
     throw std::invalid_argument("frame has more audio parts than the movie has tracks");
   }
-  const size_t start = packets_.size();
+  packet_.clear();
   for (size_t track = 0; track < spec_.tracks.size(); ++track) {
     static const std::vector<uint8_t> kNoSound;
     const std::vector<uint8_t>& part = track < frame.audio.size() ? frame.audio[track] : kNoSound;
     if (part.size() > 0xFFFFFFFFu) throw std::length_error("audio part too large");
-    PutLe32(packets_, uint32_t(part.size()));
-    Append(packets_, part);
+    PutLe32(packet_, uint32_t(part.size()));
+    Append(packet_, part);
   }
-  Append(packets_, frame.video);
+  Append(packet_, frame.video);
   // Index entries keep the key bit in bit 0, so every packet must start at an even offset: an
   // odd packet gets one padding byte at its end (past the chroma data, where decoding stops).
-  if ((packets_.size() - start) & 1) packets_.push_back(0);
-  const uint64_t size = packets_.size() - start;
+  if (packet_.size() & 1) packet_.push_back(0);
+  const uint64_t size = packet_.size();
   if (size > 0xFFFFFFFFu) throw std::length_error("frame packet too large");
+  if (sink_) {
+    sink_->write(reinterpret_cast<const char*>(packet_.data()), std::streamsize(size));
+  } else {
+    Append(packets_, packet_);
+  }
+  packetBytes_ += size;
   largestPacket_ = std::max(largestPacket_, uint32_t(size));
-  packetEnds_.push_back(packets_.size());
+  packetEnds_.push_back(packetBytes_);
   keys_.push_back(frame.key);
 }
 
 std::vector<uint8_t> ContainerWriter::Finish() const {
+  if (sink_) throw std::logic_error("a streaming movie is its head and the packet stream");
+  std::vector<uint8_t> out = Head();
+  Append(out, packets_);
+  return out;
+}
+
+std::vector<uint8_t> ContainerWriter::Head() const {
   const uint32_t frames = frameCount();
   const uint32_t indexCount = spec_.indexCount ? spec_.indexCount : frames;
   if (indexCount < frames) throw std::length_error("fewer index slots than frames");
   const uint64_t tracks = spec_.tracks.size();
   const uint64_t first = kHeaderSize + 12 * tracks + 4 * (uint64_t(indexCount) + 1);
-  const uint64_t total = first + packets_.size();
+  const uint64_t total = first + packetBytes_;
   // The end of the last frame is an index entry too, so it must fit in 32 bits.
   if (total > 0xFFFFFFFEu) throw std::length_error("movie past 32-bit offsets");
 
   std::vector<uint8_t> out;
-  out.reserve(total);
+  out.reserve(first);
   for (uint8_t c : {uint8_t('Z'), uint8_t('L'), uint8_t('K'), uint8_t(spec_.version)}) {
     out.push_back(c);
   }
@@ -97,7 +113,6 @@ std::vector<uint8_t> ContainerWriter::Finish() const {
   }
   // The end entry and the reserved slots after it all point at the movie end.
   for (uint32_t i = frames; i <= indexCount; ++i) PutLe32(out, uint32_t(total));
-  Append(out, packets_);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Builds movie images: header, track table, frame index with key bits, and the frame packets.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace zelk::enc {
@@ -39,16 +40,27 @@ std::vector<uint8_t> BuildVideoPart(const std::vector<uint8_t>& alpha,
 class ContainerWriter {
  public:
   explicit ContainerWriter(MovieSpec spec);
+  // Streaming form: the packets go to `packets` as they come instead of staying in memory; the
+  // movie is then Head() followed by every byte written to `packets`.
+  ContainerWriter(MovieSpec spec, std::ostream& packets);
   void AddFrame(const FrameSpec& frame);
   // The whole movie image. The writer keeps its frames, so more may be added and Finish called
-  // again.
+  // again. Not for the streaming form (std::logic_error).
   std::vector<uint8_t> Finish() const;
+  // Header, track table and frame index for the frames so far.
+  std::vector<uint8_t> Head() const;
 
   uint32_t frameCount() const { return uint32_t(packetEnds_.size()); }
+  uint32_t largestPacket() const { return largestPacket_; }
+  // Track buffer hints may be settled once the sound is coded.
+  void SetTrackBufferHint(size_t track, uint32_t hint) { spec_.tracks.at(track).bufferHint = hint; }
 
  private:
   MovieSpec spec_;
-  std::vector<uint8_t> packets_;      // all frame packets, back to back
+  std::ostream* sink_ = nullptr;
+  uint64_t packetBytes_ = 0;
+  std::vector<uint8_t> packet_;       // the packet being laid out
+  std::vector<uint8_t> packets_;      // all frame packets, back to back (in-memory form)
   std::vector<uint64_t> packetEnds_;  // end of each packet within packets_
   std::vector<bool> keys_;
   uint32_t largestPacket_ = 0;

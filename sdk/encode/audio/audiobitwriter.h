@@ -2,6 +2,7 @@
 // from the low bits up, and the field forms of one block (29-bit floats, quantizer indices,
 // coefficient runs).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,15 @@ class AudioBitWriter {
   // The bytes written so far, the last word padded.
   std::vector<uint8_t> Bytes() const;
   uint64_t BitCount() const { return uint64_t(words_.size()) * 32 + count_; }
+  // The complete words so far (all of them after AlignToWord).
+  const std::vector<uint32_t>& Words() const { return words_; }
+  // Starts over, keeping the memory, so that a writer reused per packet stops allocating.
+  void Clear() {
+    words_.clear();
+    pending_ = 0;
+    count_ = 0;
+  }
+  void Reserve(size_t words) { words_.reserve(words); }
 
  private:
   std::vector<uint32_t> words_;

@@ -6,7 +6,7 @@ namespace zelk::enc {
 
 namespace {
 
-void Type(PlaneWriter& p, uint32_t kind, bool scaled) {
+void Type(BlockSink& p, uint32_t kind, bool scaled) {
   if (scaled) {
     p.Value(kBundleBlockTypes, kScaled);
     p.Value(kBundleSubBlockTypes, static_cast<int>(kind));
@@ -15,40 +15,40 @@ void Type(PlaneWriter& p, uint32_t kind, bool scaled) {
   }
 }
 
-void Offsets(PlaneWriter& p, int dx, int dy) {
+void Offsets(BlockSink& p, int dx, int dy) {
   p.Value(kBundleXOffsets, dx);
   p.Value(kBundleYOffsets, dy);
 }
 
 }  // namespace
 
-void WriteSkip(PlaneWriter& p) {
+void WriteSkip(BlockSink& p) {
   p.Value(kBundleBlockTypes, kSkip);
 }
 
-void WriteMotion(PlaneWriter& p, int dx, int dy) {
+void WriteMotion(BlockSink& p, int dx, int dy) {
   Type(p, kMotion, false);
   Offsets(p, dx, dy);
 }
 
-void WriteFill(PlaneWriter& p, uint8_t colour, bool scaled) {
+void WriteFill(BlockSink& p, uint8_t colour, bool scaled) {
   Type(p, kFill, scaled);
   p.Value(kBundleColours, colour);
 }
 
-void WritePattern(PlaneWriter& p, uint8_t c0, uint8_t c1, const uint8_t rows[8], bool scaled) {
+void WritePattern(BlockSink& p, uint8_t c0, uint8_t c1, const uint8_t rows[8], bool scaled) {
   Type(p, kPattern, scaled);
   p.Value(kBundleColours, c0);
   p.Value(kBundleColours, c1);
   for (int r = 0; r < 8; ++r) p.Value(kBundlePatterns, rows[r]);
 }
 
-void WriteRaw(PlaneWriter& p, const uint8_t pixels[64], bool scaled) {
+void WriteRaw(BlockSink& p, const uint8_t pixels[64], bool scaled) {
   Type(p, kRaw, scaled);
   for (int i = 0; i < 64; ++i) p.Value(kBundleColours, pixels[i]);
 }
 
-void WriteRun(PlaneWriter& p, uint32_t order, const std::vector<PixelRun>& runs, int lastColour,
+void WriteRun(BlockSink& p, uint32_t order, const std::vector<PixelRun>& runs, int lastColour,
               bool scaled) {
   Type(p, kRun, scaled);
   p.Bits().Put(order, 4);
@@ -60,14 +60,14 @@ void WriteRun(PlaneWriter& p, uint32_t order, const std::vector<PixelRun>& runs,
   if (lastColour >= 0) p.Value(kBundleColours, lastColour);
 }
 
-void WriteIntra(PlaneWriter& p, const int16_t coeffs[64], uint32_t quant, bool scaled) {
+void WriteIntra(BlockSink& p, const int16_t coeffs[64], uint32_t quant, bool scaled) {
   Type(p, kIntra, scaled);
   p.Value(kBundleDcIntra, coeffs[0]);
   WriteDctCoeffs(p.Bits(), coeffs);
   p.Bits().Put(quant, 4);
 }
 
-void WriteInter(PlaneWriter& p, int dx, int dy, const int16_t coeffs[64], uint32_t quant,
+void WriteInter(BlockSink& p, int dx, int dy, const int16_t coeffs[64], uint32_t quant,
                 bool sourceOutside) {
   Type(p, kInter, false);
   Offsets(p, dx, dy);
@@ -77,7 +77,7 @@ void WriteInter(PlaneWriter& p, int dx, int dy, const int16_t coeffs[64], uint32
   p.Bits().Put(quant, 4);
 }
 
-void WriteResidueBlock(PlaneWriter& p, int dx, int dy, uint32_t limit, const int8_t residue[64],
+void WriteResidueBlock(BlockSink& p, int dx, int dy, uint32_t limit, const int8_t residue[64],
                        bool sourceOutside) {
   Type(p, kResidue, false);
   Offsets(p, dx, dy);
@@ -86,16 +86,16 @@ void WriteResidueBlock(PlaneWriter& p, int dx, int dy, uint32_t limit, const int
   WriteResidue(p.Bits(), residue, limit);
 }
 
-void WriteScaledCover(PlaneWriter& p) {
+void WriteScaledCover(BlockSink& p) {
   p.Value(kBundleBlockTypes, kScaled);
 }
 
-void WriteScaledEmpty(PlaneWriter& p, uint32_t subType) {
+void WriteScaledEmpty(BlockSink& p, uint32_t subType) {
   p.Value(kBundleBlockTypes, kScaled);
   p.Value(kBundleSubBlockTypes, static_cast<int>(subType));
 }
 
-void WriteBadType(PlaneWriter& p, uint32_t type) {
+void WriteBadType(BlockSink& p, uint32_t type) {
   p.Value(kBundleBlockTypes, static_cast<int>(type));
 }
 

@@ -15,6 +15,7 @@ uint32_t EntryOf(const TreeCode& t, uint32_t value) {
 }  // namespace
 
 void TreeCode::Write(VideoBitWriter& w, uint32_t value) const {
+  if (counts) ++counts[value & 15];
   const CodeWord c = kCodeTables.codes[table][EntryOf(*this, value)];
   w.Put(c.bits, c.length);
 }

@@ -12,6 +12,7 @@ namespace zelk::enc {
 struct TreeCode {
   uint8_t table = 0;
   std::array<uint8_t, 16> symbols = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  uint32_t* counts = nullptr;  // when set, Write counts each value coded here
 
   // Writes the code of `value` (0 to 15).
   void Write(VideoBitWriter& w, uint32_t value) const;

@@ -1,38 +1,43 @@
-// zelkenc: makes Zelk movies. For now only the built-in example.
-#include <cstring>
+// zelkenc: makes Zelk movies from YUV4MPEG2 pictures and WAV sound.
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 
+#include "encodejob.h"
 #include "example.h"
+#include "options.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: zelkenc --example OUT.zlk\n"
-    "  --example OUT.zlk  write a small example movie: 2 seconds at 25 fps, 160 x 120, one\n"
-    "                     22050 Hz mono track. Its container (header, track table, frame index,\n"
-    "                     packets) is complete and valid, but the video and audio payloads are\n"
-    "                     placeholder bytes, not real compressed data: the encoders come later.\n";
+// The small placeholder movie that the example script used before real encoding.
+int WriteExample(const std::string& path) {
+  const std::vector<uint8_t> movie = zelkenc::BuildExampleMovie();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "zelkenc: " << path << ": cannot write the file\n";
+    return 1;
+  }
+  std::cout << "wrote " << path << " (" << movie.size() << " bytes)\n";
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc != 3 || std::strcmp(argv[1], "--example") != 0) {
-    std::cerr << kUsage;
+  zelkenc::Options options;
+  try {
+    options = zelkenc::ParseOptions(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "zelkenc: " << e.what() << '\n' << zelkenc::kUsage;
     return 2;
   }
-  const std::vector<uint8_t> movie = zelkenc::BuildExampleMovie();
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "zelkenc: cannot write " << argv[2] << '\n';
-    return 1;
+  if (options.help) {
+    std::cout << zelkenc::kUsage;
+    return 0;
   }
-  std::cout << "wrote " << argv[2] << " (" << movie.size() << " bytes)\n";
-  return 0;
+  if (!options.example.empty()) return WriteExample(options.example);
+  return zelkenc::RunEncode(options);
 }

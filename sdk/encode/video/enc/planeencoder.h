@@ -1,0 +1,75 @@
+// Coding one plane of one frame: the block decisions by rate-distortion cost, the plane's trees,
+// and the encoder's own reconstruction of what the decoder will make of it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sdk/encode/video/enc/candidate.h"
+#include "sdk/encode/video/enc/motionsearch.h"
+#include "sdk/encode/video/enc/valuecosts.h"
+#include "sdk/encode/video/planewriter.h"
+
+namespace zelk::enc {
+
+struct PlaneSettings {
+  double lambda = 16;
+  uint32_t quantMin = 0, quantMax = 15;
+  MotionSearch search = MotionSearch::kPattern;
+  uint32_t runOrders = 16;  // how many of the sixteen run orders to try
+  bool scaledAll = true;    // every scaled type; otherwise scaled fills and patterns only
+  // A block type is tried only when the best choice so far costs more than that type's fewest
+  // bits plus this margin: 0 looks at every type that could win, more trades size for speed.
+  double marginBits = 0;
+};
+
+// How many blocks of each type a plane used (scaled areas count once, by their sub-type, in
+// `scaled`).
+struct BlockTally {
+  std::array<uint32_t, 10> plain{};
+  std::array<uint32_t, 10> scaled{};
+};
+
+class PlaneEncoder {
+ public:
+  // Codes `source` (width and height multiples of 8). `previous` is the plane of the picture the
+  // decoder holds, same geometry, or null for a key frame (only blocks that need no earlier
+  // picture). The reconstruction goes to `recon` (same geometry as source); the bits to `out`.
+  void Encode(const PlaneView& source, const PlaneView* previous, uint8_t* recon,
+              const PlaneSettings& settings, bool oldLayout, VideoBitWriter& out,
+              BlockTally* tally);
+
+ private:
+  void ChooseBlock(const PlaneView& source, const PlaneView* previous, uint32_t x, uint32_t y,
+                   const PlaneSettings& s, Candidate*& chosen);
+  // True when a scaled candidate beats the four blocks of the 16x16 area; it is then `chosen`.
+  bool TryScaled(const PlaneView& source, uint32_t x, uint32_t y, const PlaneSettings& s,
+                 Candidate*& chosen, double blocksCost);
+  // The old layout's colour coding has no code for the byte 0: colours are taken from 1 up.
+  void LiftZeros(uint8_t block[64]) const;
+  // The candidate's cost with this plane's learnt value sizes.
+  void Rescore(Candidate& c, double lambda) const {
+    c.cost = c.distortion + lambda * costs_.CandidateBits(c);
+  }
+  // Keeps `trial` when it is cheaper than `chosen` (by swapping the two).
+  void Keep(Candidate*& chosen, double lambda) {
+    Rescore(*trial_, lambda);
+    if (trial_->cost < chosen->cost) std::swap(chosen, trial_);
+  }
+
+  std::vector<Candidate> pool_;
+  std::vector<Candidate*> chosen_[2];
+  std::vector<uint8_t> isScaled_;  // per block column of the band's top row
+  Candidate* trial_ = nullptr;
+  Candidate runScratch_;
+  std::vector<MotionVector> vectors_;  // of the block row above, for the motion predictors
+  std::vector<MotionVector> frameVectors_, lastFrameVectors_;  // this frame's and the last's
+  std::unique_ptr<PlaneWriter> writer_;
+  uint32_t writerWidth_ = 0;
+  bool writerOldLayout_ = false;
+  VideoBitWriter scratch_;
+  ValueCosts costs_;
+};
+
+}  // namespace zelk::enc

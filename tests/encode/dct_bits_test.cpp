@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "sdk/decode/video/dct.h"
+#include "sdk/decode/video/residue.h"
+#include "sdk/encode/video/coeffwriter.h"
+#include "sdk/encode/video/dctenc_bits.h"
+#include "sdk/encode/video/dctenc_quads.h"
+#include "tests/video/dct_streams.h"
+
+namespace {
+
+using namespace zelk::enc;
+using zelk::test::BitsConsumed;
+using zelk::test::ReaderOver;
+
+std::vector<std::vector<int16_t>> CoefficientBlocks() {
+  std::vector<std::vector<int16_t>> blocks;
+  blocks.push_back(std::vector<int16_t>(64, 0));
+  std::vector<int16_t> extremes(64, 0);
+  extremes[0] = 700;  // the DC travels elsewhere and must not count
+  extremes[1] = 32767;
+  extremes[63] = -32767;
+  extremes[20] = -1;
+  blocks.push_back(extremes);
+  std::mt19937 rng(11);
+  for (int i = 0; i < 400; ++i) {
+    std::vector<int16_t> b(64, 0);
+    const int spread = 1 << (i % 12);
+    for (int pos = 0; pos < 64; ++pos) {
+      if (rng() % (1 + i % 9) == 0)
+        b[pos] = static_cast<int16_t>(int(rng() % (2 * spread + 1)) - spread);
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+// The allocation-free coder writes the reference writer's bits, counts them exactly, and the
+// reader gives the block back.
+TEST(CoefficientBits, SameBitsAsTheWriterAndTheyReadBack) {
+  for (const auto& block : CoefficientBlocks()) {
+    VideoBitWriter reference, ours;
+    ASSERT_TRUE(WriteDctCoeffs(reference, block.data()));
+    PutDctCoeffs(ours, block.data());
+    ASSERT_EQ(ours.Bytes(), reference.Bytes());
+    ASSERT_EQ(DctCoeffBits(block.data()), ours.BitCount());
+
+    const auto bytes = ours.Bytes();
+    zelk::VideoBitReader r = ReaderOver(bytes);
+    int16_t got[64];
+    got[0] = block[0];
+    zelk::ZelkReadDctCoeffs(&r, got);
+    ASSERT_EQ(std::vector<int16_t>(got, got + 64), block);
+    ASSERT_EQ(BitsConsumed(r), ours.BitCount());
+  }
+}
+
+#if defined(__SSE2__)
+TEST(CoefficientBits, VectorGroupSummaryGivesTheScalarOne) {
+  for (const auto& block : CoefficientBlocks()) {
+    QuadLevels scalar, vector;
+    quads_detail::SummariseQuadsScalar(block.data(), scalar);
+    quads_detail::SummariseQuadsSse2(block.data(), vector);
+    for (int q = 0; q < 16; ++q) {
+      ASSERT_EQ(scalar.bits[q], vector.bits[q]) << q;
+      ASSERT_EQ(scalar.nonzero[q], vector.nonzero[q]) << q;
+    }
+  }
+}
+#endif
+
+std::vector<std::vector<int8_t>> ResidueBlocks() {
+  std::vector<std::vector<int8_t>> blocks;
+  blocks.push_back(std::vector<int8_t>(64, 0));
+  std::vector<int8_t> extremes(64, 0);
+  extremes[0] = -128;
+  extremes[9] = 127;
+  extremes[63] = -1;
+  blocks.push_back(extremes);
+  std::mt19937 rng(13);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<int8_t> b(64, 0);
+    const int spread = 1 << (i % 8);
+    for (int pos = 0; pos < 64; ++pos) {
+      if (rng() % (1 + i % 5) == 0)
+        b[pos] = static_cast<int8_t>(int(rng() % (2 * spread)) - spread);
+    }
+    blocks.push_back(b);
+  }
+  return blocks;
+}
+
+// Every cut of the plan is what the reader makes with the matching limit: the same residue after
+// the same number of updates, read from exactly the bits the plan counts, which are the bits of
+// the reference writer.
+TEST(ResiduePlan, EveryCutIsWhatTheReaderMakesOfThatLimit) {
+  std::mt19937 rng(17);
+  for (const auto& residue : ResidueBlocks()) {
+    ResiduePlan plan;
+    PlanResidue(residue.data(), plan);
+    ASSERT_EQ(plan.recorded, std::min(plan.needed, ResiduePlan::kMaxUpdates));
+    for (uint32_t limit :
+         {0u, 127u, static_cast<uint32_t>(rng() % 128), plan.needed - 1, plan.needed}) {
+      if (limit > 127) continue;
+      VideoBitWriter reference, ours;
+      WriteResidue(reference, residue.data(), limit);
+      PutResidue(ours, residue.data(), limit);
+      ASSERT_EQ(ours.Bytes(), reference.Bytes()) << "limit " << limit;
+
+      const bool cut = limit < plan.needed;
+      int8_t expected[64] = {};
+      for (uint32_t u = 0; u < (cut ? limit + 1 : plan.needed); ++u) {
+        expected[plan.updates[u].position] = plan.updates[u].value;
+      }
+      // Read whole, a block ends with the zero bits after its last update, which a plan leaves
+      // out but for an empty block.
+      const uint32_t bits = cut ? plan.updates[limit].bitsAfter
+                                : (plan.needed == 0 ? plan.emptyBits : uint32_t(ours.BitCount()));
+      ASSERT_EQ(ours.BitCount(), bits) << "limit " << limit;
+
+      const auto bytes = ours.Bytes();
+      zelk::VideoBitReader r = ReaderOver(bytes);
+      int8_t got[64];
+      zelk::ZelkReadResidue(&r, got, limit);
+      ASSERT_EQ(BitsConsumed(r), bits) << "limit " << limit;
+      ASSERT_EQ(std::vector<int8_t>(got, got + 64), std::vector<int8_t>(expected, expected + 64))
+          << "limit " << limit;
+    }
+  }
+}
+
+}  // namespace
