@@ -174,6 +174,13 @@ TEST(AsyncThreads, AWaitCopiesNoStaleErrorWhileItWaits) {
   r.rawEvery = 1;
   r.frames = 3;
   OpenPicture movie(r);
+  // Wake-ups that earlier tests left in the completion queues would count as takes that carried
+  // no data, which do copy the async error; start from empty queues.
+  for (uint32_t n = 0; n < 2; ++n) {
+    AsyncCompletion none;
+    bool timedOut = false;
+    while (!timedOut) AsyncQueueTake(AsyncCompletionQueue(n), &none, sizeof none, 0, &timedOut);
+  }
   SetAsyncError(kMsgAlreadyLoaded);
   ZelkSetError("");
   test::PlayDigests(movie.handle(), 0, 1);
