@@ -206,6 +206,22 @@ int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
 /* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
 int ZelkDecodeFrameWait(HZELK movie);
 
+/* Changed rectangles of the shown frame, in displayed pixels. */
+typedef struct ZelkRect {
+  int32_t x, y, width, height;
+} ZelkRect;
+
+/* Display-buffer flags that ZelkGetDirtyRects reads, besides the never-skip bit (0x80000). */
+#define BufferDirect 0x04000000u    /* the conversion wrote into the visible surface */
+#define BufferStretched 0x08000000u /* the window copy stretches: one bounding rectangle */
+
+/* Finds the rectangles to copy for the frame last converted: at most eight, sorted top to bottom
+   and left to right, computed once per decoded frame and kept with the movie (ZelkDirtyRects).
+   Returns their number, 0 when nothing needs copying. */
+int32_t ZelkGetDirtyRects(HZELK movie, uint32_t bufferFlags);
+/* The movie's rectangles from the last ZelkGetDirtyRects; null for no movie. */
+const ZelkRect* ZelkDirtyRects(HZELK movie);
+
 /* Last-error text of the library: at most 255 characters. */
 const char* ZelkGetError(void);
 void ZelkSetError(const char* text);

@@ -34,9 +34,7 @@ struct ZelkOpenOptions {
   ZelkIoProviderOpen providerOpen;  // ZELK_OPEN_IO_PROVIDER; null = the default provider
 };
 
-struct ZelkRect {
-  int32_t x, y, width, height;
-};
+using ::ZelkRect;
 
 }  // namespace zelk
 
