@@ -2,9 +2,11 @@
 // threads, and writes its pictures as standard files.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "output.h"
+#include "pngframes.h"
 #include "sdk/decode/zelkmovie.h"
 #include "zelk/zelk.h"
 
@@ -39,6 +41,9 @@ int Run(const zelkdec::Options& o) {
   zelkdec::FrameOutput out;
   std::string error;
   if (!out.Open(o, movie, &error)) return Fail("zelkdec: " + error);
+  std::vector<zelkdec::ImageFrames> images;
+  if (!o.pngPattern.empty()) images.emplace_back(zelkdec::ImageKind::kPng, o.pngPattern);
+  if (!o.ppmPattern.empty()) images.emplace_back(zelkdec::ImageKind::kPpm, o.ppmPattern);
   const uint32_t frames = o.frames && o.frames < movie->frameCount ? o.frames : movie->frameCount;
   // As a player does: the next frame decodes on the threads into the other picture set while
   // this one is written out.
@@ -53,6 +58,8 @@ int Run(const zelkdec::Options& o) {
     }
     // With a single picture set (a one-frame movie) nothing decodes meanwhile.
     if (!out.Write(movie, changedPercent, &error)) return Fail("zelkdec: " + error);
+    for (zelkdec::ImageFrames& image : images)
+      if (!image.Write(movie, k, &error)) return Fail("zelkdec: " + error);
   }
   if (!out.Close(&error)) return Fail("zelkdec: " + error);
   return 0;

@@ -3,18 +3,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pngframes.h"
+
 namespace zelkdec {
 
 const char kUsage[] =
     "usage: zelkdec FILE [--y4m OUT.y4m] [--alpha OUT] [--percent OUT] [--frames N]\n"
-    "               [--threads 1|2] [--md5]\n"
+    "               [--threads 1|2] [--md5] [--png OUT_%05d.png] [--ppm OUT_%05d.ppm]\n"
     "  --y4m OUT      write the pictures as YUV4MPEG2 4:2:0 (OUT may be - for standard output)\n"
     "  --alpha OUT    decode the alpha plane and write it raw, frame after frame\n"
     "  --percent OUT  one line per frame: the changed percentage of its decode\n"
     "  --frames N     stop after N frames\n"
     "  --threads 1|2  decode each frame on one thread, or split over two\n"
     "  --md5          print the MD5 of each frame (Y, U, V, then alpha with --alpha) instead of\n"
-    "                 writing pictures\n";
+    "                 writing pictures\n"
+    "  --png OUT      write every frame as an RGB PNG file; OUT holds one %d (or %05d and the\n"
+    "                 like) for the frame number, from 1\n"
+    "  --ppm OUT      the same as binary PPM files\n";
 
 namespace {
 
@@ -35,7 +40,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     if (arg == "--md5") {
       o->md5 = true;
     } else if (arg == "--y4m" || arg == "--alpha" || arg == "--percent" || arg == "--frames" ||
-               arg == "--threads") {
+               arg == "--threads" || arg == "--png" || arg == "--ppm") {
       if (!hasValue) {
         *error = arg + " needs a value";
         return false;
@@ -47,6 +52,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         o->alphaPath = value;
       } else if (arg == "--percent") {
         o->percentPath = value;
+      } else if (arg == "--png" || arg == "--ppm") {
+        if (!ValidFramePattern(value)) {
+          *error = arg + " needs a file name with one %d for the frame number";
+          return false;
+        }
+        (arg == "--png" ? o->pngPattern : o->ppmPattern) = value;
       } else if (arg == "--frames") {
         if (!ParseCount(value, &o->frames)) {
           *error = "--frames needs a positive number";
