@@ -131,6 +131,17 @@ void ZelkSetIoProvider(ZelkIoProviderOpen providerOpen);
 /* Chooses the sound back end; 1 when a per-track open function is installed afterwards. */
 int ZelkSetSoundSystem(ZelkSoundSystem systemOpen, void* param);
 
+/* The null back end, for tools that want a movie's sound without a device: it accepts every
+   track, plays nothing and leaves the decoded sound in the tracks' rings for ZelkDrainSound.
+   Its tracks are fed from the caller's thread. Installs it as ZelkSetSoundSystem does. */
+int ZelkUseNullSound(void);
+/* Receives the decoded 16-bit PCM (interleaved, little-endian) of playing track `track`
+   (position in playing order), in order. */
+typedef void (*ZelkSoundSink)(void* context, uint32_t track, const uint8_t* pcm, uint32_t bytes);
+/* Hands every byte that the decode put in the playing tracks' rings to sink and empties them.
+   For a movie on the null back end; call between frames, so that no ring overflows. */
+void ZelkDrainSound(HZELK movie, ZelkSoundSink sink, void* context);
+
 /* Playback clock. Times are milliseconds of the library's clock. */
 /* 1 = too early (or paused): do not decode the next frame yet; 0 = go ahead. */
 int ZelkShouldWait(HZELK movie);

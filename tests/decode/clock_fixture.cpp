@@ -75,10 +75,8 @@ RecordingSound::RecordingSound(bool serviceThread) {
   log = SoundLog{};
   g_soundPlays = true;
   ZelkSetSoundSystem(RecordingSystem, nullptr);
-  SoundParts parts{};
-  // The frame decode hands the tracks' parts to the real decoder.
-  parts.decoderSize = AudioDecoderSize;
-  parts.decoderInit = AudioDecoderInit;
+  // The frame decode hands the tracks' parts to the library's own decoder.
+  SoundParts parts = DefaultSoundParts();
   parts.setOnOff = SetOnOff;
   if (serviceThread) {
     parts.serviceStart = ServiceStart;
@@ -89,7 +87,7 @@ RecordingSound::RecordingSound(bool serviceThread) {
 
 RecordingSound::~RecordingSound() {
   g_soundPlays = false;
-  InstallSoundParts(SoundParts{});
+  InstallSoundParts(DefaultSoundParts());
 }
 
 void SetClock(ZelkMovie* m, uint32_t decoded, uint32_t framesAgo, uint32_t baseTime) {
