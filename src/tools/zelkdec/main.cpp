@@ -8,6 +8,7 @@
 #include "output.h"
 #include "pngframes.h"
 #include "sdk/decode/zelkmovie.h"
+#include "wavtracks.h"
 #include "zelk/zelk.h"
 
 namespace {
@@ -24,7 +25,12 @@ bool StartDecode(HZELK movie, uint32_t secondThread) {
 }
 
 int Run(const zelkdec::Options& o) {
-  HZELK movie = ZelkOpenMovie(o.input.c_str(), o.alphaPath.empty() ? 0 : ZELK_OPEN_ALPHA);
+  zelkdec::WavTracks sound;
+  std::string error;
+  uint32_t soundFlags = 0;
+  if (!sound.Request(o, &soundFlags, &error)) return Fail("zelkdec: " + error);
+  HZELK movie =
+      ZelkOpenMovie(o.input.c_str(), soundFlags | (o.alphaPath.empty() ? 0 : ZELK_OPEN_ALPHA));
   if (!movie) return Fail(ZelkGetError());
   struct Closer {
     HZELK movie;
@@ -39,8 +45,8 @@ int Run(const zelkdec::Options& o) {
   const uint32_t second = o.threads == 2 ? 1 : 0;
 
   zelkdec::FrameOutput out;
-  std::string error;
   if (!out.Open(o, movie, &error)) return Fail("zelkdec: " + error);
+  if (!sound.Open(movie, &error)) return Fail("zelkdec: " + error);
   std::vector<zelkdec::ImageFrames> images;
   if (!o.pngPattern.empty()) images.emplace_back(zelkdec::ImageKind::kPng, o.pngPattern);
   if (!o.ppmPattern.empty()) images.emplace_back(zelkdec::ImageKind::kPpm, o.ppmPattern);
@@ -51,6 +57,8 @@ int Run(const zelkdec::Options& o) {
   for (uint32_t k = 1; k <= frames; ++k) {
     ZelkDecodeFrameWait(movie);
     if (movie->readError) return Fail("zelkdec: read error in frame " + std::to_string(k));
+    // Before the next decode starts, so that its sound finds the rings empty.
+    sound.Drain(movie);
     const uint32_t changedPercent = zelk::MovieOf(movie)->lastChangedPercent;
     if (k < frames) {
       ZelkAdvanceFrame(movie);
@@ -62,6 +70,7 @@ int Run(const zelkdec::Options& o) {
       if (!image.Write(movie, k, &error)) return Fail("zelkdec: " + error);
   }
   if (!out.Close(&error)) return Fail("zelkdec: " + error);
+  if (!sound.Close(&error)) return Fail("zelkdec: " + error);
   return 0;
 }
 
