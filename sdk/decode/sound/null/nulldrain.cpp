@@ -23,6 +23,8 @@ void DrainRing(AudioRing& ring, uint32_t track, ZelkSoundSink sink, void* contex
 extern "C" void ZelkDrainSound(HZELK movie, ZelkSoundSink sink, void* context) {
   if (!movie || !sink) return;
   ZelkMovie* m = zelk::MovieOf(movie);
+  // A ring that a service thread reads has a reader already.
+  if (m->playingTrackCount == 0 || m->tracks[0].serviceMode != 1) return;
   for (uint32_t k = 0; k < m->playingTrackCount; ++k)
     DrainRing(m->tracks[k].ring, k, sink, context);
 }
