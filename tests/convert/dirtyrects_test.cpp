@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/nuvmem.h"
@@ -231,7 +232,8 @@ TEST(DirtyRects, FirstCallStartsChangeTracking) {
   EXPECT_EQ(movie.Get(), (Rects{{0, 0, 640, 480}}));
   ASSERT_NE(m->changeMapA, nullptr);
   EXPECT_EQ(m->changeMapB, m->changeMapA);
-  EXPECT_EQ(m->changeMapA[m->changeMapSize], 0);
+  EXPECT_TRUE(std::all_of(m->changeMapA, m->changeMapA + m->changeMapSize + 16,
+                          [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(m->memoryUsed, 1000 + m->changeMapSize + 16);
   EXPECT_EQ(m->changedPercent, 100u);
   EXPECT_EQ(m->lastChangedPercent, 100u);
