@@ -1,5 +1,5 @@
 // zelkdec: decodes a movie through the library as fast as it can, on one or two async decode
-// threads, and writes its pictures as standard files.
+// threads, and writes its pictures and sound as standard files.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -153,7 +153,7 @@ bool WavTracks::Close(std::string* error) {
         const auto header = zelk::enc::WavHeader(format, frames);
         t.failed |= std::fseek(t.file, 0, SEEK_SET) != 0 ||
                     std::fwrite(header.data(), 1, header.size(), t.file) != header.size();
-      } catch (const std::exception& e) {
+      } catch (const std::exception&) {
         t.failed = true;
       }
     }
