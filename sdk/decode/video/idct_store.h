@@ -2,19 +2,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "sdk/decode/video/blockops.h"
 
 namespace zelk::idct_detail {
-
-inline uint64_t LoadRow(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-inline void StoreRow(uint8_t* p, uint64_t v) {
-  std::memcpy(p, &v, 8);
-}
 
 inline void PutRows(const uint8_t pixels[64], uint8_t* dst, ptrdiff_t pitch) {
   for (int r = 0; r < 8; ++r) StoreRow(dst + r * pitch, LoadRow(pixels + r * 8));

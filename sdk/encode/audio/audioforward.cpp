@@ -5,56 +5,14 @@
 #include "sdk/encode/audio/audioforward.h"
 
 #include "sdk/decode/audio/audiofft.h"
+#include "sdk/decode/audio/audiopasses.h"
 
 namespace zelk::enc {
-
-namespace {
-
-// S = +1: the pass the inverse real DFT runs before its FFT; S = −1: the one the inverse DCT
-// runs after its FFT.
-template <int S>
-void RealPass(float* a, uint32_t n, uint32_t nc, const float* c) {
-  const uint32_t m = n / 2;
-  const uint32_t ks = 2 * nc / m;
-  uint32_t kk = 0;
-  for (uint32_t j = 2; j < m; j += 2) {
-    const uint32_t k = n - j;
-    kk += ks;
-    const float wkr = 0.5f - c[nc - kk];
-    const float wki = c[kk];
-    const float xr = a[j] - a[k];
-    const float xi = a[j + 1] + a[k + 1];
-    const float yr = wkr * xr + S * wki * xi;
-    const float yi = wkr * xi - S * wki * xr;
-    a[j] -= yr;
-    a[j + 1] -= yi;
-    a[k] += yr;
-    a[k + 1] -= yi;
-  }
-}
-
-void CosinePass(float* a, uint32_t n, uint32_t nc, const float* c) {
-  const uint32_t m = n / 2;
-  const uint32_t ks = nc / n;
-  uint32_t kk = 0;
-  for (uint32_t j = 1; j < m; ++j) {
-    const uint32_t k = n - j;
-    kk += ks;
-    const float wkr = c[kk] - c[nc - kk];
-    const float wki = c[kk] + c[nc - kk];
-    const float xr = wki * a[j] - wkr * a[k];
-    a[j] = wkr * a[j] + wki * a[k];
-    a[k] = xr;
-  }
-  a[m] *= c[0];
-}
-
-}  // namespace
 
 void AudioForwardRdft(float* a, uint32_t n, const float* table, uint32_t tableLength) {
   const uint32_t nw = tableLength / 4;
   ComplexFftPlus(n, a, nw, table);
-  RealPass<-1>(a, n, tableLength, table + nw);
+  AudioRealPass<-1>(a, n, tableLength, table + nw);
   // R(0) and R(N/2) are the sum and the difference of what the passes leave in a[0] and a[1].
   const float scale = 2.0f / float(n);
   const float nyquist = a[0] - a[1];
@@ -73,9 +31,9 @@ void AudioForwardDct(float* a, uint32_t n, const float* table, uint32_t tableLen
   }
   a[1] = a[0] - last;
   a[0] += last;
-  RealPass<1>(a, n, tableLength, table + nw);
+  AudioRealPass<1>(a, n, tableLength, table + nw);
   ComplexFftMinus(n, a, nw, table);
-  CosinePass(a, n, tableLength, table + nw);
+  AudioCosinePass(a, n, tableLength, table + nw);
   const float scale = 2.0f / float(n);
   a[0] *= 0.5f * scale;
   for (uint32_t j = 1; j < n; ++j) a[j] *= scale;
