@@ -3,7 +3,6 @@
 #include <cstring>
 #include <thread>
 
-#include "sdk/decode/audio/audiodecoder.h"
 #include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelksound.h"
 
