@@ -131,6 +131,17 @@ void ZelkSetIoProvider(ZelkIoProviderOpen providerOpen);
 /* Chooses the sound back end; 1 when a per-track open function is installed afterwards. */
 int ZelkSetSoundSystem(ZelkSoundSystem systemOpen, void* param);
 
+/* The null back end, for tools that want a movie's sound without a device: it accepts every
+   track, plays nothing and leaves the decoded sound in the tracks' rings for ZelkDrainSound.
+   Its tracks are fed from the caller's thread. Installs it as ZelkSetSoundSystem does. */
+int ZelkUseNullSound(void);
+/* Receives the decoded 16-bit PCM (interleaved, little-endian) of playing track `track`
+   (position in playing order), in order. */
+typedef void (*ZelkSoundSink)(void* context, uint32_t track, const uint8_t* pcm, uint32_t bytes);
+/* Hands every byte that the decode put in the playing tracks' rings to sink and empties them.
+   For a movie on the null back end; call between frames, so that no ring overflows. */
+void ZelkDrainSound(HZELK movie, ZelkSoundSink sink, void* context);
+
 /* Playback clock. Times are milliseconds of the library's clock. */
 /* 1 = too early (or paused): do not decode the next frame yet; 0 = go ahead. */
 int ZelkShouldWait(HZELK movie);
@@ -205,6 +216,65 @@ int ZelkStartAsyncThread(uint32_t threadNumber);
 int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
 /* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
 int ZelkDecodeFrameWait(HZELK movie);
+
+/* Changed rectangles of the shown frame, in displayed pixels. */
+typedef struct ZelkRect {
+  int32_t x, y, width, height;
+} ZelkRect;
+
+/* Display-buffer flags that ZelkGetDirtyRects reads, besides the never-skip bit (0x80000). */
+#define BufferDirect 0x04000000u    /* the conversion wrote into the visible surface */
+#define BufferStretched 0x08000000u /* the window copy stretches: one bounding rectangle */
+
+/* Finds the rectangles to copy for the frame last converted: at most eight, sorted top to bottom
+   and left to right, computed once per decoded frame and kept with the movie (ZelkDirtyRects).
+   Returns their number, 0 when nothing needs copying. */
+int32_t ZelkGetDirtyRects(HZELK movie, uint32_t bufferFlags);
+/* The movie's rectangles from the last ZelkGetDirtyRects; null for no movie. */
+const ZelkRect* ZelkDirtyRects(HZELK movie);
+
+/* Frame conversion. */
+/* Destination layouts (flags & ConvertFormatMask). Channel positions are for the pixel read as
+   a little-endian integer of its size. */
+typedef enum PixelFormat {
+  Pal332 = 0,   /* 1 byte: colour-cube index R 0-2, G 3-5, B 6-7 */
+  Rgb24 = 1,    /* 3 bytes: B, G, R in memory */
+  Bgr24 = 2,    /* 3 bytes: R, G, B in memory */
+  Xrgb32 = 3,   /* R 16-23, G 8-15, B 0-7, top byte zero */
+  Xbgr32 = 4,   /* B 16-23, G 8-15, R 0-7, top byte zero */
+  Argb32 = 5,   /* A 24-31, R 16-23, G 8-15, B 0-7 */
+  Abgr32 = 6,   /* A 24-31, B 16-23, G 8-15, R 0-7 */
+  Argb4444 = 7, /* A 12-15, R 8-11, G 4-7, B 0-3 */
+  Argb1555 = 8, /* A 15, R 10-14, G 5-9, B 0-4 */
+  Xrgb1555 = 9, /* R 10-14, G 5-9, B 0-4, bit 15 zero */
+  Rgb565 = 10,  /* R 11-15, G 5-10, B 0-4 */
+  Rgb655 = 11,  /* R 10-15, G 5-9, B 0-4 */
+  Rgb664 = 12,  /* R 10-15, G 4-9, B 0-3 */
+  YUY2 = 13,    /* packed pairs Y0, U, Y1, V */
+  UYVY = 14,    /* packed pairs U, Y0, V, Y1 */
+  YV12 = 15     /* planar: Y plane, then V plane, then U plane */
+} PixelFormat;
+
+/* Conversion flag word. */
+#define ConvertFormatMask 0x0000000Fu
+#define ConvertShowAlpha 0x00000800u  /* alpha plane as brightness, luma as alpha */
+#define ConvertSwapChroma 0x00010000u /* the two chroma planes are stored the other way round */
+#define ConvertGrey 0x00020000u       /* read no chroma: every chroma sample is 128 */
+#define ConvertNeverSkip 0x00080000u  /* never drop the conversion of a late frame */
+#define ConvertScaleMask 0x70000000u  /* scaling mode 0..7 in bits 28 to 30 */
+#define ConvertScaleShift 28
+#define ConvertAll 0x80000000u /* convert every pixel, ignore the change map */
+
+/* The movie's open flags that every conversion ORs in: scaling mode, swapped chroma, grey. */
+#define ConvertMovieFlagsMask 0x70030000u
+
+/* Converts the current decoded frame into the caller's buffer: width x height displayed pixels
+   from the top-left corner, in the PixelFormat of flags & ConvertFormatMask with the Convert*
+   bits. A negative destPitch means a bottom-up buffer whose lowest address is dest. Returns 1
+   when the frame was found late (the conversion was then dropped unless never-skip is set), 0
+   otherwise, also when the arguments are unusable. */
+int32_t ZelkConvertFrame(HZELK movie, void* dest, int32_t destPitch, uint32_t destHeight,
+                         uint32_t width, uint32_t height, uint32_t flags);
 
 /* Last-error text of the library: at most 255 characters. */
 const char* ZelkGetError(void);

@@ -2,7 +2,6 @@
 // video part. Two parts of one frame may run at once; they write different planes and share
 // only the statistics and the change percentage, which are updated atomically.
 #include <atomic>
-#include <cstddef>
 
 #include "sdk/decode/audio/audiopacket.h"
 #include "sdk/decode/video/decodeflags.h"
@@ -15,17 +14,6 @@
 namespace zelk {
 namespace {
 
-// The audio walk sees a playing-track record through its leading ring fields.
-#define ZELK_RING_FIELD(f) \
-  static_assert(offsetof(AudioTrack, f) == offsetof(AudioRing, f), "AudioRing mismatch")
-ZELK_RING_FIELD(writePos);
-ZELK_RING_FIELD(bufferSize);
-ZELK_RING_FIELD(bufferStart);
-ZELK_RING_FIELD(bufferEnd);
-ZELK_RING_FIELD(decoder);
-ZELK_RING_FIELD(readPos);
-#undef ZELK_RING_FIELD
-
 uint32_t Load(uint32_t& field) {
   return std::atomic_ref<uint32_t>(field).load(std::memory_order_acquire);
 }
@@ -35,7 +23,7 @@ uint32_t Load(uint32_t& field) {
 // each playing track's part is decoded into that track's ring.
 uint64_t WalkAudio(ZelkMovie* m, bool wantAudio) {
   const AudioTrackSet tracks{m->trackCount, m->playingTracks, m->playingTrackCount,
-                             reinterpret_cast<AudioRing*>(m->tracks), sizeof(AudioTrack)};
+                             &m->tracks[0].ring, sizeof(AudioTrack)};
   const uint8_t* packet = m->framePacket;
   const uint8_t* end = packet + m->framePacketSize;
   const uint8_t* video = ZelkDecodeAudioPackets(tracks, wantAudio, packet, packet, end);

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "platform/nuvlock.h"
+#include "sdk/decode/audio/audioring.h"
 #include "sdk/decode/video/framebuffers.h"
 #include "sdk/decode/zelkformat.h"
 #include "zelk/zelk.h"
 
 struct ZelkMovie;
-struct AudioDecoder;
 
 namespace zelk {
 
@@ -34,9 +34,7 @@ struct ZelkOpenOptions {
   ZelkIoProviderOpen providerOpen;  // ZELK_OPEN_IO_PROVIDER; null = the default provider
 };
 
-struct ZelkRect {
-  int32_t x, y, width, height;
-};
+using ::ZelkRect;
 
 }  // namespace zelk
 
@@ -57,12 +55,7 @@ inline constexpr size_t kAudioBackEndAreaSize = 256;
 
 // One playing sound track: its PCM ring, its decoder and its output device.
 struct AudioTrack {
-  uint8_t* writePos;
-  uint32_t bufferSize;   // ring bytes + 16
-  uint8_t* bufferStart;  // null marks a track that failed to open
-  uint8_t* bufferEnd;
-  AudioDecoder* decoder;
-  uint8_t* readPos;
+  AudioRing ring;       // the frame decode writes it, the pump reads it
   uint32_t sampleRate;  // the track's stored rate
   uint32_t deviceRate;  // set by the back end from here on
   uint32_t bits;

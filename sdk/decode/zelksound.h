@@ -8,18 +8,21 @@
 namespace zelk {
 
 // Pieces of the sound path that live in other parts of the library: the tracks' audio decoder
-// and the sound service thread. Until a part installs them they are null: a track without a
-// decoder cannot play, and without a service thread the tracks are fed from the playback calls.
+// and the sound service thread. The library's own decoder is installed from the start; the
+// other slots stay null until a part installs them: without a service thread the tracks are fed
+// from the playback calls. A track without a decoder cannot play.
 struct SoundParts {
   uint32_t (*decoderSize)(uint32_t rate, uint32_t channels, uint32_t variantFlags);
   AudioDecoder* (*decoderInit)(uint32_t rate, void* memory, uint32_t channels,
                                uint32_t variantFlags);
-  int (*serviceStart)();                   // 1 when the service thread runs for one more user
-  void (*serviceRelease)(int stopIfLast);  // one user less; stops the thread when asked
-  void (*serviceWake)();                   // wakes the thread if it runs
-  void (*pump)(ZelkMovie* movie);          // moves the tracks' sound into their devices
+  int (*serviceStart)();                      // 1 when the service thread runs for one more user
+  void (*serviceRelease)(int stopIfLast);     // one user less; stops the thread when asked
+  void (*serviceWake)();                      // wakes the thread if it runs
+  void (*pump)(ZelkMovie* movie);             // moves the tracks' sound into their devices
   int (*setOnOff)(ZelkMovie* movie, int on);  // switches every track's device; 1 if one is on
 };
+// The parts in place at start-up: the library's audio decoder, nothing else.
+SoundParts DefaultSoundParts();
 void InstallSoundParts(const SoundParts& parts);
 
 // The per-track open function of the chosen back end; null when none. Call under the global

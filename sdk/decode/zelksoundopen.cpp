@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/nuvmem.h"
+#include "sdk/decode/audio/audiodecoder.h"
 #include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelksound.h"
@@ -12,7 +13,7 @@
 namespace zelk {
 namespace {
 
-SoundParts g_parts{};
+SoundParts g_parts = DefaultSoundParts();
 
 constexpr uint32_t kRingSlack = 16;  // the writer leaves this much free, so full never looks empty
 constexpr uint32_t kMaxDeviceRate = 256000;
@@ -59,7 +60,8 @@ uint32_t PrimeBytes(const AudioTrack& t, uint32_t deviceRate, uint32_t channels)
   const int32_t lead = std::max<int32_t>(kPrimeLeadMs - static_cast<int32_t>(t.latencyMs), 0);
   const uint32_t perSecond = deviceRate * channels * 2;
   uint32_t prime = static_cast<uint32_t>(uint64_t(perSecond) * uint32_t(lead) / 1000) & ~3u;
-  if (int64_t(t.bufferSize) - int64_t(prime) < kRingSlack) prime = t.bufferSize - kRingSlack;
+  if (int64_t(t.ring.bufferSize) - int64_t(prime) < kRingSlack)
+    prime = t.ring.bufferSize - kRingSlack;
   return prime;
 }
 
@@ -88,20 +90,21 @@ bool OpenTrack(ZelkMovie* m, AudioTrack* track, const TrackShape& s, uint8_t* pi
   if (!opened) return false;
 
   track->sampleRate = s.rate;
-  track->bufferSize = s.ringBytes + kRingSlack;
-  track->bufferStart = piece;
-  track->bufferEnd = piece + track->bufferSize;
-  track->writePos = track->readPos = piece;
+  track->ring.bufferSize = s.ringBytes + kRingSlack;
+  track->ring.bufferStart = piece;
+  track->ring.bufferEnd = piece + track->ring.bufferSize;
+  track->ring.writePos = track->ring.readPos = piece;
   track->eightBit = bits == 8;
   track->primeBytes = PrimeBytes(*track, rate, s.channels);
-  track->decoder = g_parts.decoderInit ? g_parts.decoderInit(s.rate, track->bufferEnd, s.channels,
-                                                             TrackVariant(s.format))
-                                       : nullptr;
-  if (!track->decoder) {
+  track->ring.decoder =
+      g_parts.decoderInit
+          ? g_parts.decoderInit(s.rate, track->ring.bufferEnd, s.channels, TrackVariant(s.format))
+          : nullptr;
+  if (!track->ring.decoder) {
     TakeLock(soundLock);
     if (track->ops.close) track->ops.close(track);
     ReleaseLock(soundLock);
-    track->bufferStart = nullptr;
+    track->ring.bufferStart = nullptr;
     return false;
   }
   track->endFrame = EndFrame(m);
@@ -125,6 +128,13 @@ void StartSoundService(ZelkMovie* m) {
 }
 
 }  // namespace
+
+SoundParts DefaultSoundParts() {
+  SoundParts parts{};
+  parts.decoderSize = AudioDecoderSize;
+  parts.decoderInit = AudioDecoderInit;
+  return parts;
+}
 
 void InstallSoundParts(const SoundParts& parts) {
   g_parts = parts;

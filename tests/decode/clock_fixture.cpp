@@ -3,7 +3,6 @@
 #include <cstring>
 #include <thread>
 
-#include "sdk/decode/audio/audiodecoder.h"
 #include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelksound.h"
 
@@ -75,10 +74,8 @@ RecordingSound::RecordingSound(bool serviceThread) {
   log = SoundLog{};
   g_soundPlays = true;
   ZelkSetSoundSystem(RecordingSystem, nullptr);
-  SoundParts parts{};
-  // The frame decode hands the tracks' parts to the real decoder.
-  parts.decoderSize = AudioDecoderSize;
-  parts.decoderInit = AudioDecoderInit;
+  // The frame decode hands the tracks' parts to the library's own decoder.
+  SoundParts parts = DefaultSoundParts();
   parts.setOnOff = SetOnOff;
   if (serviceThread) {
     parts.serviceStart = ServiceStart;
@@ -89,7 +86,7 @@ RecordingSound::RecordingSound(bool serviceThread) {
 
 RecordingSound::~RecordingSound() {
   g_soundPlays = false;
-  InstallSoundParts(SoundParts{});
+  InstallSoundParts(DefaultSoundParts());
 }
 
 void SetClock(ZelkMovie* m, uint32_t decoded, uint32_t framesAgo, uint32_t baseTime) {

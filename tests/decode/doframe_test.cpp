@@ -142,14 +142,7 @@ class DoFrameAudioWalk : public ::testing::Test {
  protected:
   void PlayTracks(ZelkMovie* m) {
     for (uint32_t slot = 0; slot < 2; ++slot) {
-      const AudioRing& r = rings[slot].ring;
-      AudioTrack& t = m->tracks[slot];
-      t.writePos = r.writePos;
-      t.bufferSize = r.bufferSize;
-      t.bufferStart = r.bufferStart;
-      t.bufferEnd = r.bufferEnd;
-      t.decoder = r.decoder;
-      t.readPos = r.readPos;
+      m->tracks[slot].ring = rings[slot].ring;
     }
     m->playingTracks[0] = 2;
     m->playingTracks[1] = 0;
@@ -158,8 +151,8 @@ class DoFrameAudioWalk : public ::testing::Test {
   // The PCM in playing slot `slot`'s ring; the tracks stop playing before the movie closes.
   static std::vector<int16_t> Pcm(ZelkMovie* m, uint32_t slot) {
     const AudioTrack& t = m->tracks[slot];
-    const auto* samples = reinterpret_cast<const int16_t*>(t.readPos);
-    return std::vector<int16_t>(samples, samples + (t.writePos - t.readPos) / 2);
+    const auto* samples = reinterpret_cast<const int16_t*>(t.ring.readPos);
+    return std::vector<int16_t>(samples, samples + (t.ring.writePos - t.ring.readPos) / 2);
   }
   // A track part that decodes to 512 samples of `value`.
   std::vector<uint8_t> ConstantPart(int16_t value) const {

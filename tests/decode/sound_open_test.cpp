@@ -77,7 +77,7 @@ class SoundOpen : public testing::Test {
     g_variants.clear();
   }
   void TearDown() override {
-    InstallSoundParts(SoundParts{});
+    InstallSoundParts(DefaultSoundParts());
     g_rec = Recorder{};
     ZelkSetFrameRate(0xFFFFFFFF, 1);
   }
@@ -104,6 +104,7 @@ class SoundOpen : public testing::Test {
 // Without a decoder no track can play: each one opened at the back end is closed again.
 TEST_F(SoundOpen, WithoutADecoderEveryTrackIsDroppedSilently) {
   g_rec.succeed = true;
+  InstallSoundParts(SoundParts{});
   HZELK h = Open({{4000, 22050 | kPcm16, 0}, {4000, 22050 | kPcm16, 1}}, {0, 1});
   ASSERT_NE(h, nullptr);
   ZelkMovie* m = MovieOf(h);
@@ -154,16 +155,16 @@ TEST_F(SoundOpen, TracksPlayInRequestOrderWithRingsAndDecodersInOneBlock) {
   const AudioTrack& b = m->tracks[1];
   EXPECT_EQ(a.sampleRate, 11025u);
   EXPECT_EQ(a.eightBit, 1u);
-  EXPECT_EQ(a.bufferSize, 1280u + 16);  // 1000 × 5 ÷ 4 = 1250, up to 1280
-  EXPECT_EQ(b.bufferSize, 5120u + 16);  // 5000 up to 5120
-  EXPECT_EQ(a.bufferStart, static_cast<uint8_t*>(m->soundBufferBlock));
-  EXPECT_EQ(a.bufferEnd, a.bufferStart + a.bufferSize);
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(a.decoder), a.bufferEnd);
-  EXPECT_EQ(b.bufferStart, a.bufferEnd + kDecoderBytes);
-  EXPECT_EQ(a.writePos, a.bufferStart);
-  EXPECT_EQ(a.readPos, a.bufferStart);
+  EXPECT_EQ(a.ring.bufferSize, 1280u + 16);  // 1000 × 5 ÷ 4 = 1250, up to 1280
+  EXPECT_EQ(b.ring.bufferSize, 5120u + 16);  // 5000 up to 5120
+  EXPECT_EQ(a.ring.bufferStart, static_cast<uint8_t*>(m->soundBufferBlock));
+  EXPECT_EQ(a.ring.bufferEnd, a.ring.bufferStart + a.ring.bufferSize);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(a.ring.decoder), a.ring.bufferEnd);
+  EXPECT_EQ(b.ring.bufferStart, a.ring.bufferEnd + kDecoderBytes);
+  EXPECT_EQ(a.ring.writePos, a.ring.bufferStart);
+  EXPECT_EQ(a.ring.readPos, a.ring.bufferStart);
   // The rings are smaller than 750 ms of sound, so the silence lead fills all but 16 bytes.
-  EXPECT_EQ(a.primeBytes, a.bufferSize - 16);
+  EXPECT_EQ(a.primeBytes, a.ring.bufferSize - 16);
   EXPECT_EQ(a.endFrame, 40 - 18);  // 3 × 25 ÷ 4 = 18 frames before the end
   EXPECT_EQ(a.rateFactor, kRateOne);
   // No service thread exists, so the playback calls will feed the tracks.

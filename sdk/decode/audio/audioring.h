@@ -3,8 +3,7 @@
 // position with one release store and reads the other's with an acquire load, so the bytes
 // behind a position are complete when the other side sees it, without a lock.
 //
-// The fields are the leading ring fields of the playing-track record, in its order, so that the
-// record can hold an AudioRing as its first member.
+// The playing-track record holds its ring as its first member.
 #pragma once
 #include <atomic>
 #include <cstdint>

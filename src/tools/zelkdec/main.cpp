@@ -1,11 +1,14 @@
 // zelkdec: decodes a movie through the library as fast as it can, on one or two async decode
-// threads, and writes its pictures as standard files.
+// threads, and writes its pictures and sound as standard files.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "options.h"
 #include "output.h"
+#include "pngframes.h"
 #include "sdk/decode/zelkmovie.h"
+#include "wavtracks.h"
 #include "zelk/zelk.h"
 
 namespace {
@@ -22,7 +25,12 @@ bool StartDecode(HZELK movie, uint32_t secondThread) {
 }
 
 int Run(const zelkdec::Options& o) {
-  HZELK movie = ZelkOpenMovie(o.input.c_str(), o.alphaPath.empty() ? 0 : ZELK_OPEN_ALPHA);
+  zelkdec::WavTracks sound;
+  std::string error;
+  uint32_t soundFlags = 0;
+  if (!sound.Request(o, &soundFlags, &error)) return Fail("zelkdec: " + error);
+  HZELK movie =
+      ZelkOpenMovie(o.input.c_str(), soundFlags | (o.alphaPath.empty() ? 0 : ZELK_OPEN_ALPHA));
   if (!movie) return Fail(ZelkGetError());
   struct Closer {
     HZELK movie;
@@ -37,8 +45,11 @@ int Run(const zelkdec::Options& o) {
   const uint32_t second = o.threads == 2 ? 1 : 0;
 
   zelkdec::FrameOutput out;
-  std::string error;
   if (!out.Open(o, movie, &error)) return Fail("zelkdec: " + error);
+  if (!sound.Open(movie, &error)) return Fail("zelkdec: " + error);
+  std::vector<zelkdec::ImageFrames> images;
+  if (!o.pngPattern.empty()) images.emplace_back(zelkdec::ImageKind::kPng, o.pngPattern);
+  if (!o.ppmPattern.empty()) images.emplace_back(zelkdec::ImageKind::kPpm, o.ppmPattern);
   const uint32_t frames = o.frames && o.frames < movie->frameCount ? o.frames : movie->frameCount;
   // As a player does: the next frame decodes on the threads into the other picture set while
   // this one is written out.
@@ -46,6 +57,8 @@ int Run(const zelkdec::Options& o) {
   for (uint32_t k = 1; k <= frames; ++k) {
     ZelkDecodeFrameWait(movie);
     if (movie->readError) return Fail("zelkdec: read error in frame " + std::to_string(k));
+    // Before the next decode starts, so that its sound finds the rings empty.
+    sound.Drain(movie);
     const uint32_t changedPercent = zelk::MovieOf(movie)->lastChangedPercent;
     if (k < frames) {
       ZelkAdvanceFrame(movie);
@@ -53,8 +66,11 @@ int Run(const zelkdec::Options& o) {
     }
     // With a single picture set (a one-frame movie) nothing decodes meanwhile.
     if (!out.Write(movie, changedPercent, &error)) return Fail("zelkdec: " + error);
+    for (zelkdec::ImageFrames& image : images)
+      if (!image.Write(movie, k, &error)) return Fail("zelkdec: " + error);
   }
   if (!out.Close(&error)) return Fail("zelkdec: " + error);
+  if (!sound.Close(&error)) return Fail("zelkdec: " + error);
   return 0;
 }
 

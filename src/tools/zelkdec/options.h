@@ -10,8 +10,14 @@ struct Options {
   std::string y4mPath;      // empty: none; "-": standard output
   std::string alphaPath;    // empty: alpha is not decoded
   std::string percentPath;  // empty: none
-  uint32_t frames = 0;      // 0: every frame
-  uint32_t threads = 1;     // 1 or 2
+  std::string pngPattern;   // empty: none; else a name with one %d for the frame number
+  std::string ppmPattern;
+  std::string wavPath;  // empty: none; one track's sound
+  std::string wavDir;   // empty: none; every track's sound, one file each
+  uint32_t track = 0;   // the track id for wavPath, when hasTrack
+  bool hasTrack = false;
+  uint32_t frames = 0;   // 0: every frame
+  uint32_t threads = 1;  // 1 or 2
   bool md5 = false;
 };
 

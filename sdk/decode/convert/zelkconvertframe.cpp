@@ -1,0 +1,104 @@
+// The movie's entry point of the frame conversion: argument checks, the late test and its skip,
+// the start of change tracking, and the choice between the change map and a full conversion.
+#include <atomic>
+#include <cstring>
+
+#include "platform/nuvmem.h"
+#include "sdk/decode/convert/convertframe.h"
+#include "sdk/decode/zelkclock.h"
+#include "sdk/decode/zelkglobal.h"
+#include "sdk/decode/zelkmovie.h"
+#include "sdk/decode/zelkstats.h"
+
+namespace zelk {
+namespace {
+
+// Below this share of changed blocks only the changed ones are converted.
+constexpr uint32_t kChangedBlocksLimit = 75;
+
+void SetForegroundBusy(ZelkMovie* m, uint32_t busy) {
+  std::atomic_ref<uint32_t>(m->io.foregroundBusy).store(busy, std::memory_order_release);
+}
+
+bool LateTestApplies(const ZelkMovie* m) {
+  return m->playingTrackCount != 0 && m->frameRate != 0 && !m->paused && m->soundOn &&
+         m->lastLateTest == kLateUntested;
+}
+
+// One buffer serves as both maps until the async decode needs a second. The decoder clears the
+// map before it marks the next frame; zeroing it here also covers a decode that does not.
+void StartChangeTracking(ZelkMovie* m) {
+  std::atomic_ref<uint32_t>(m->changedPercent).store(100, std::memory_order_release);
+  m->lastChangedPercent = 100;
+  const uint32_t bytes = m->changeMapSize + 16;
+  uint8_t* map = static_cast<uint8_t*>(NUV_ALLOC((bytes + 31) & ~31u));
+  if (!map) return;  // the next conversion tries again
+  m->memoryUsed += bytes;
+  std::memset(map, 0, bytes);  // also the zero block after the map's last row
+  m->changeMapA = map;
+  m->changeMapB = map;
+}
+
+ConvertGateResult Decide(void* context, uint32_t flags, const uint8_t** changeMap) {
+  ZelkMovie* m = static_cast<ZelkMovie*>(context);
+  ConvertGateResult result = kGateConvert;
+  if (LateTestApplies(m)) {
+    const bool neverSkip = ((flags | m->openFlags) & ConvertNeverSkip) != 0;
+    if (neverSkip || m->frameNum >= m->frameCount) {
+      if (ZelkLateTest(HandleOf(m), 1)) result = kGateConvertLate;
+    } else if (ZelkLateTest(HandleOf(m), 0)) {
+      return kGateSkip;
+    }
+  }
+  // The frame is shown: the next decode may clear the map again.
+  m->frameSkipped = 0;
+  m->lastConvertFlags = flags;
+
+  *changeMap = nullptr;
+  if (!(flags & ConvertAll) && m->lastChangedPercent < kChangedBlocksLimit) {
+    if (!m->changeMapA) {
+      StartChangeTracking(m);  // no finished map exists yet: this call converts everything
+    } else {
+      *changeMap = m->changeMapLast;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+}  // namespace zelk
+
+extern "C" int32_t ZelkConvertFrame(HZELK movie, void* dest, int32_t destPitch, uint32_t destHeight,
+                                    uint32_t width, uint32_t height, uint32_t flags) {
+  using namespace zelk;
+  ZelkMovie* m = MovieOf(movie);
+  if (!m || !dest || !m->frameBuffers) return 0;
+  const SourceSize src =
+      SourceRect(width, height, m->width, m->height, m->fileWidth, m->fileHeight);
+  if (m->lastLateTest == kLateSkipped) return 1;
+  if (!src.width || !src.height) return 0;
+
+  if (m->blitStart == kBlitAfterDecode) m->blitStart = HandleMilliseconds();
+  flags |= m->openFlags & ConvertMovieFlagsMask;
+  SetForegroundBusy(m, 1);
+  if (!EnsureGlobals()) {
+    SetForegroundBusy(m, 0);
+    return 0;
+  }
+
+  const FrameBuffers* fb = m->frameBuffers;
+  ConvertFrameInput in{};
+  in.planes = &fb->sets[fb->current];
+  in.hasAlpha = fb->sets[0].planes[kPlaneAlpha].pixels != nullptr;
+  in.source = src;
+  in.dest = static_cast<uint8_t*>(dest);
+  in.destPitch = destPitch;
+  in.destHeight = destHeight;
+  in.flags = flags;
+  in.blockStride = m->blockStride;
+  in.features = ConvertCpuFeatures();
+  const ConvertGate gate{Decide, m};
+  const int32_t result = ConvertPictureLocked(&Globals().blit, in, &gate);
+  SetForegroundBusy(m, 0);
+  return result;
+}

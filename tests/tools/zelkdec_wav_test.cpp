@@ -1,0 +1,134 @@
+// zelkdec --wav and --wav-dir on movies made by our own audio encoder: the files must hold
+// exactly the PCM that each track's decoder makes of its packets, at the stored rate and
+// channel count, read back with our own WAV reader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decode/audio_open_fixture.h"
+#include "sdk/encode/media/wavreader.h"
+
+namespace zelk {
+namespace {
+
+namespace fs = std::filesystem;
+using enc::AudioVariant;
+
+struct Wav {
+  enc::WavInfo info;
+  std::vector<int16_t> samples;
+};
+
+Wav ReadWav(const fs::path& path) {
+  enc::WavReader reader(path.string());
+  Wav w{reader.info(), {}};
+  w.samples.resize(w.info.sampleFrames * w.info.channels);
+  EXPECT_EQ(reader.Read(w.samples.data(), w.info.sampleFrames), w.info.sampleFrames);
+  return w;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ZelkdecWav : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Ids 0 and 3: a mono track of one variant and a stereo track of the other.
+    movie_ = new test::SoundMovie(test::MakeSoundMovie(
+        {{22050, 1, AudioVariant::Rdft, 0}, {44100, 2, AudioVariant::Dct, 3}}, 60));
+  }
+  static void TearDownTestSuite() {
+    delete movie_;
+    movie_ = nullptr;
+  }
+  void SetUp() override {
+    if (!fs::exists(Tool())) GTEST_SKIP() << "zelkdec not built";
+    dir_ = fs::temp_directory_path() /
+           ("zelkdec_wav_" + std::to_string(std::random_device()()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    input_ = (dir_ / "movie.zlk").string();
+    std::ofstream(input_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie_->bytes.data()),
+               std::streamsize(movie_->bytes.size()));
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  static fs::path Tool() { return fs::path(ZELK_TOOLS_DIR) / "zelkdec" / "zelkdec"; }
+  // The exit code; stderr lands in dir_/stderr.
+  int Exec(const std::string& args) {
+    const std::string command = Tool().string() + " " + input_ + " " + args + " >" +
+                                (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
+    return std::system(command.c_str()) >> 8 & 0xFF;
+  }
+  void ExpectTrack(const fs::path& path, uint32_t fileTrack, uint32_t rate, uint32_t channels) {
+    SCOPED_TRACE(path.string());
+    const Wav w = ReadWav(path);
+    EXPECT_EQ(w.info.sampleRate, rate);
+    EXPECT_EQ(w.info.channels, channels);
+    EXPECT_EQ(w.info.bitsPerSample, 16u);
+    EXPECT_EQ(w.samples, movie_->pcm[fileTrack]);
+  }
+
+  static test::SoundMovie* movie_;
+  fs::path dir_;
+  std::string input_;
+};
+
+test::SoundMovie* ZelkdecWav::movie_ = nullptr;
+
+TEST_F(ZelkdecWav, OneTrackAtItsStoredRateAndChannels) {
+  struct Case {
+    const char* args;
+    uint32_t fileTrack, rate, channels;
+  };
+  for (const Case c : {Case{"", 0, 22050, 1}, Case{"--track 3", 1, 44100, 2},
+                       Case{"--track 0 --threads 2", 0, 22050, 1}}) {
+    SCOPED_TRACE(c.args);
+    const fs::path out = dir_ / "out.wav";
+    ASSERT_EQ(Exec("--wav " + out.string() + " " + c.args), 0) << ReadText(dir_ / "stderr");
+    ExpectTrack(out, c.fileTrack, c.rate, c.channels);
+  }
+}
+
+TEST_F(ZelkdecWav, EveryTrackIntoTheFolderBesideThePictures) {
+  const fs::path folder = dir_ / "sound";
+  fs::create_directories(folder);
+  ASSERT_EQ(Exec("--wav-dir " + folder.string() + " --md5"), 0) << ReadText(dir_ / "stderr");
+  ExpectTrack(folder / "track0.wav", 0, 22050, 1);
+  ExpectTrack(folder / "track3.wav", 1, 44100, 2);
+  // The pictures still come out: one line per frame.
+  const std::string md5 = ReadText(dir_ / "stdout");
+  EXPECT_EQ(std::count(md5.begin(), md5.end(), '\n'), 60);
+}
+
+TEST_F(ZelkdecWav, RefusesWhatItCannotWrite) {
+  struct Case {
+    std::string args, message;
+  };
+  const std::string out = (dir_ / "x.wav").string();
+  for (const Case& c : {Case{"--wav " + out + " --track 9", "the movie has no track 9"},
+                        Case{"--track 3", "--track needs --wav"},
+                        Case{"--track x --wav " + out, "--track needs a track id"},
+                        Case{"--wav " + out + " --wav-dir " + dir_.string(), "exclude each other"},
+                        Case{"--wav " + (dir_ / "no" / "x.wav").string(), "cannot write"}}) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Exec(c.args), 1);
+    EXPECT_NE(ReadText(dir_ / "stderr").find(c.message), std::string::npos)
+        << ReadText(dir_ / "stderr");
+  }
+}
+
+}  // namespace
+}  // namespace zelk
