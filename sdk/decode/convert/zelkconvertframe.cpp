@@ -1,10 +1,9 @@
 // The movie's entry point of the frame conversion: argument checks, the late test and its skip,
 // the start of change tracking, and the choice between the change map and a full conversion.
 #include <atomic>
-#include <cstring>
 
-#include "platform/nuvmem.h"
 #include "sdk/decode/convert/convertframe.h"
+#include "sdk/decode/convert/dirtyrects.h"
 #include "sdk/decode/zelkclock.h"
 #include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkmovie.h"
@@ -25,20 +24,6 @@ bool LateTestApplies(const ZelkMovie* m) {
          m->lastLateTest == kLateUntested;
 }
 
-// One buffer serves as both maps until the async decode needs a second. The decoder clears the
-// map before it marks the next frame; zeroing it here also covers a decode that does not.
-void StartChangeTracking(ZelkMovie* m) {
-  std::atomic_ref<uint32_t>(m->changedPercent).store(100, std::memory_order_release);
-  m->lastChangedPercent = 100;
-  const uint32_t bytes = m->changeMapSize + 16;
-  uint8_t* map = static_cast<uint8_t*>(NUV_ALLOC((bytes + 31) & ~31u));
-  if (!map) return;  // the next conversion tries again
-  m->memoryUsed += bytes;
-  std::memset(map, 0, bytes);  // also the zero block after the map's last row
-  m->changeMapA = map;
-  m->changeMapB = map;
-}
-
 ConvertGateResult Decide(void* context, uint32_t flags, const uint8_t** changeMap) {
   ZelkMovie* m = static_cast<ZelkMovie*>(context);
   ConvertGateResult result = kGateConvert;
@@ -57,7 +42,8 @@ ConvertGateResult Decide(void* context, uint32_t flags, const uint8_t** changeMa
   *changeMap = nullptr;
   if (!(flags & ConvertAll) && m->lastChangedPercent < kChangedBlocksLimit) {
     if (!m->changeMapA) {
-      StartChangeTracking(m);  // no finished map exists yet: this call converts everything
+      StartChangeTracking(m);  // no finished map yet: this call converts everything; a failed
+                               // allocation is tried again by the next conversion
     } else {
       *changeMap = m->changeMapLast;
     }
