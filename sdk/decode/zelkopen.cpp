@@ -164,6 +164,11 @@ ZelkMovie* AllocateRecord(ZelkMovie* stack, const OpenState& st, uint8_t** table
 bool PlaceTables(ZelkMovie* m, const OpenState& st, uint8_t* tableArea) {
   uint8_t* tables;
   if (st.callerFlags & ZELK_OPEN_FROM_MEMORY) {
+    // The caller's image is as long as its header says; tables that would run past that end
+    // are treated as a short read, like a truncated file.
+    const uint64_t imageEnd = uint64_t(m->sizeField) + 8;
+    if (kHeaderSize + uint64_t(m->trackCount) * 12 + (uint64_t(m->indexCount) + 1) * 4 > imageEnd)
+      return false;
     tables = const_cast<uint8_t*>(static_cast<const uint8_t*>(st.name)) + kHeaderSize;
   } else {
     const uintptr_t area = reinterpret_cast<uintptr_t>(tableArea);

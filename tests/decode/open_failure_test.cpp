@@ -99,6 +99,17 @@ TEST(OpenFailure, MovieInCallerMemoryIsValidatedToo) {
   PutLe32(bytes, 44 + 4 * 3, IndexAt(bytes, 2));
   EXPECT_EQ(ZelkOpenMovie(bytes.data(), ZELK_OPEN_FROM_MEMORY), nullptr);
   EXPECT_STREQ(ZelkGetError(), kBadSizes);
+
+  // A header whose stated length ends inside the tables: the image is only that long, so the
+  // tables are never read past its end.
+  bytes = MakeMovie(MovieRecipe{});
+  const uint32_t indexCount = GetLe32(bytes.data() + 16);
+  const uint32_t sizeField = 4 * indexCount;
+  PutLe32(bytes, kSizeField, sizeField);
+  PutLe32(bytes, kLargest, 0);
+  bytes.resize(sizeField + 8);
+  EXPECT_EQ(ZelkOpenMovie(bytes.data(), ZELK_OPEN_FROM_MEMORY), nullptr);
+  EXPECT_STREQ(ZelkGetError(), kTableRead);
 }
 
 TEST(OpenFailure, MissingFileAndRefusingProviders) {
