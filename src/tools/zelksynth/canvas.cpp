@@ -6,6 +6,19 @@
 #include "font.h"
 
 namespace zelksynth {
+namespace {
+
+// Hash noise of a position: the same texture for the same seed and coordinates.
+uint32_t Noise(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  return h ^ (h >> 15);
+}
+
+}  // namespace
 
 Rgb HueColour(uint32_t hue, uint32_t brightness) {
   // Six linear ramps between red, yellow, green, cyan, blue and magenta.
@@ -33,15 +46,6 @@ Rgb HueColour(uint32_t hue, uint32_t brightness) {
   }
   return {uint8_t(r * brightness / 255), uint8_t(g * brightness / 255),
           uint8_t(b * brightness / 255)};
-}
-
-uint32_t Noise(uint32_t x, uint32_t y, uint32_t seed) {
-  uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  return h ^ (h >> 15);
 }
 
 Canvas::Canvas(uint32_t width, uint32_t height)

@@ -48,9 +48,6 @@ class Canvas {
   std::vector<uint8_t> rgb_;
 };
 
-// Hash noise of a position: the same texture for the same seed and coordinates.
-uint32_t Noise(uint32_t x, uint32_t y, uint32_t seed);
-
 constexpr int TextWidth(std::string_view text, int scale) {
   return int(text.size()) * 6 * scale;
 }
