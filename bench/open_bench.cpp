@@ -15,15 +15,15 @@ namespace {
 // 250 frames of 20 KB at 25 fps: 5 MB, about 500 KB per second.
 const std::vector<uint8_t>& Movie() {
   static const std::vector<uint8_t> bytes = [] {
-    zelk::enc::MovieSpec spec;
-    spec.width = 320;
-    spec.height = 240;
+    zelk::enc::MovieSpec layout;
+    layout.width = 320;
+    layout.height = 240;
     std::vector<zelk::enc::FrameSpec> frames(250);
     for (size_t k = 0; k < frames.size(); ++k) {
       frames[k].key = k % 25 == 0;
       frames[k].video.assign(20000, static_cast<uint8_t>(k));
     }
-    return zelk::enc::WriteMovie(spec, frames);
+    return zelk::enc::WriteMovie(layout, frames);
   }();
   return bytes;
 }

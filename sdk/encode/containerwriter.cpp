@@ -42,17 +42,17 @@ std::vector<uint8_t> BuildVideoPart(const std::vector<uint8_t>& alpha,
   return out;
 }
 
-ContainerWriter::ContainerWriter(MovieSpec spec) : spec_(std::move(spec)) {}
+ContainerWriter::ContainerWriter(MovieSpec layout) : layout_(std::move(layout)) {}
 
-ContainerWriter::ContainerWriter(MovieSpec spec, std::ostream& packets)
-    : spec_(std::move(spec)), sink_(&packets) {}
+ContainerWriter::ContainerWriter(MovieSpec layout, std::ostream& packets)
+    : layout_(std::move(layout)), sink_(&packets) {}
 
 void ContainerWriter::AddFrame(const FrameSpec& frame) {
-  if (frame.audio.size() > spec_.tracks.size()) {
+  if (frame.audio.size() > layout_.tracks.size()) {
     throw std::invalid_argument("frame has more audio parts than the movie has tracks");
   }
   packet_.clear();
-  for (size_t track = 0; track < spec_.tracks.size(); ++track) {
+  for (size_t track = 0; track < layout_.tracks.size(); ++track) {
     static const std::vector<uint8_t> kNoSound;
     const std::vector<uint8_t>& part = track < frame.audio.size() ? frame.audio[track] : kNoSound;
     if (part.size() > 0xFFFFFFFFu) throw std::length_error("audio part too large");
@@ -85,9 +85,9 @@ std::vector<uint8_t> ContainerWriter::Finish() const {
 
 std::vector<uint8_t> ContainerWriter::Head() const {
   const uint32_t frames = frameCount();
-  const uint32_t indexCount = spec_.indexCount ? spec_.indexCount : frames;
+  const uint32_t indexCount = layout_.indexCount ? layout_.indexCount : frames;
   if (indexCount < frames) throw std::length_error("fewer index slots than frames");
-  const uint64_t tracks = spec_.tracks.size();
+  const uint64_t tracks = layout_.tracks.size();
   const uint64_t first = kHeaderSize + 12 * tracks + 4 * (uint64_t(indexCount) + 1);
   const uint64_t total = first + packetBytes_;
   // The end of the last frame is an index entry too, so it must fit in 32 bits.
@@ -95,17 +95,17 @@ std::vector<uint8_t> ContainerWriter::Head() const {
 
   std::vector<uint8_t> out;
   out.reserve(first);
-  for (uint8_t c : {uint8_t('Z'), uint8_t('L'), uint8_t('K'), uint8_t(spec_.version)}) {
+  for (uint8_t c : {uint8_t('Z'), uint8_t('L'), uint8_t('K'), uint8_t(layout_.version)}) {
     out.push_back(c);
   }
   for (uint32_t v :
-       {uint32_t(total - 8), frames, largestPacket_, indexCount, spec_.width, spec_.height,
-        spec_.frameRate, spec_.frameRateDiv, spec_.flags, uint32_t(tracks)}) {
+       {uint32_t(total - 8), frames, largestPacket_, indexCount, layout_.width, layout_.height,
+        layout_.frameRate, layout_.frameRateDiv, layout_.flags, uint32_t(tracks)}) {
     PutLe32(out, v);
   }
-  for (const TrackSpec& t : spec_.tracks) PutLe32(out, t.bufferHint);
-  for (const TrackSpec& t : spec_.tracks) PutLe32(out, t.format);
-  for (const TrackSpec& t : spec_.tracks) PutLe32(out, t.id);
+  for (const TrackSpec& t : layout_.tracks) PutLe32(out, t.bufferHint);
+  for (const TrackSpec& t : layout_.tracks) PutLe32(out, t.format);
+  for (const TrackSpec& t : layout_.tracks) PutLe32(out, t.id);
   uint64_t offset = first;
   for (uint32_t i = 0; i < frames; ++i) {
     PutLe32(out, uint32_t(offset) | (keys_[i] ? 1u : 0u));
@@ -116,8 +116,8 @@ std::vector<uint8_t> ContainerWriter::Head() const {
   return out;
 }
 
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec, const std::vector<FrameSpec>& frames) {
-  ContainerWriter writer(spec);
+std::vector<uint8_t> WriteMovie(const MovieSpec& layout, const std::vector<FrameSpec>& frames) {
+  ContainerWriter writer(layout);
   for (const FrameSpec& frame : frames) writer.AddFrame(frame);
   return writer.Finish();
 }

@@ -39,10 +39,10 @@ std::vector<uint8_t> BuildVideoPart(const std::vector<uint8_t>& alpha,
 // index with fewer slots than frames or a movie past 32-bit offsets.
 class ContainerWriter {
  public:
-  explicit ContainerWriter(MovieSpec spec);
+  explicit ContainerWriter(MovieSpec layout);
   // Streaming form: the packets go to `packets` as they come instead of staying in memory; the
   // movie is then Head() followed by every byte written to `packets`.
-  ContainerWriter(MovieSpec spec, std::ostream& packets);
+  ContainerWriter(MovieSpec layout, std::ostream& packets);
   void AddFrame(const FrameSpec& frame);
   // The whole movie image. The writer keeps its frames, so more may be added and Finish called
   // again. Not for the streaming form (std::logic_error).
@@ -53,10 +53,12 @@ class ContainerWriter {
   uint32_t frameCount() const { return uint32_t(packetEnds_.size()); }
   uint32_t largestPacket() const { return largestPacket_; }
   // Track buffer hints may be settled once the sound is coded.
-  void SetTrackBufferHint(size_t track, uint32_t hint) { spec_.tracks.at(track).bufferHint = hint; }
+  void SetTrackBufferHint(size_t track, uint32_t hint) {
+    layout_.tracks.at(track).bufferHint = hint;
+  }
 
  private:
-  MovieSpec spec_;
+  MovieSpec layout_;
   std::ostream* sink_ = nullptr;
   uint64_t packetBytes_ = 0;
   std::vector<uint8_t> packet_;       // the packet being laid out
@@ -66,6 +68,6 @@ class ContainerWriter {
   uint32_t largestPacket_ = 0;
 };
 
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec, const std::vector<FrameSpec>& frames);
+std::vector<uint8_t> WriteMovie(const MovieSpec& layout, const std::vector<FrameSpec>& frames);
 
 }  // namespace zelk::enc

@@ -32,11 +32,11 @@ inline enc::VideoBitWriter ClusteredPlane(uint32_t plane, uint32_t k, uint32_t w
 }
 
 inline std::vector<uint8_t> MakeClusteredMovie(uint32_t width, uint32_t height, uint32_t frames) {
-  enc::MovieSpec spec;
-  spec.version = 'i';
-  spec.width = width;
-  spec.height = height;
-  enc::ContainerWriter writer(spec);
+  enc::MovieSpec layout;
+  layout.version = 'i';
+  layout.width = width;
+  layout.height = height;
+  enc::ContainerWriter writer(layout);
   const uint32_t lumaW = (width + 7) & ~7u, lumaH = (height + 7) & ~7u;
   const uint32_t chromaW = (((width + 1) >> 1) + 7) & ~7u,
                  chromaH = (((height + 1) >> 1) + 7) & ~7u;

@@ -37,10 +37,10 @@ std::vector<uint8_t> TwoChangesMovie() {
   const Painted two = [](uint32_t bx, uint32_t by) {
     return (bx == 2 && by == 1) || (bx == 12 && by == 7);
   };
-  enc::MovieSpec spec;
-  spec.width = 100;
-  spec.height = 64;
-  enc::ContainerWriter writer(spec);
+  enc::MovieSpec layout;
+  layout.width = 100;
+  layout.height = 64;
+  enc::ContainerWriter writer(layout);
   for (const Painted* luma : {&all, &two, &none}) {
     const bool key = luma == &all;
     const enc::VideoBitWriter y = Plane(lumaW, lumaH, *luma);

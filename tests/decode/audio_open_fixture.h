@@ -35,10 +35,10 @@ inline SoundMovie MakeSoundMovie(const std::vector<SoundTrackRecipe>& tracks, ui
   std::vector<std::unique_ptr<enc::audiotest::VectorSource>> sources;
   std::vector<std::unique_ptr<enc::AudioEncoder>> encoders;
   std::vector<enc::audiotest::TrackPlayer> players;
-  enc::MovieSpec spec;
-  spec.width = 32;
-  spec.height = 16;
-  spec.frameRate = kFrameRate;
+  enc::MovieSpec layout;
+  layout.width = 32;
+  layout.height = 16;
+  layout.frameRate = kFrameRate;
   for (size_t t = 0; t < tracks.size(); ++t) {
     const SoundTrackRecipe& r = tracks[t];
     enc::AudioEncoderConfig c;
@@ -53,15 +53,15 @@ inline SoundMovie MakeSoundMovie(const std::vector<SoundTrackRecipe>& tracks, ui
         r.channels));
     encoders.push_back(std::make_unique<enc::AudioEncoder>(c, *sources.back()));
     players.emplace_back(encoders.back()->FormatWord());
-    spec.tracks.push_back({encoders.back()->BufferHint(), encoders.back()->FormatWord(), r.id});
+    layout.tracks.push_back({encoders.back()->BufferHint(), encoders.back()->FormatWord(), r.id});
   }
   SoundMovie movie;
   movie.pcm.resize(tracks.size());
   movie.frameBytes.resize(tracks.size());
   PictureMovieRecipe picture;
-  picture.width = spec.width;
-  picture.height = spec.height;
-  enc::ContainerWriter writer(spec);
+  picture.width = layout.width;
+  picture.height = layout.height;
+  enc::ContainerWriter writer(layout);
   for (uint32_t k = 0; k < frames; ++k) {
     enc::FrameSpec f = PictureFrame(picture, k);
     for (uint32_t t = 0; t < tracks.size(); ++t) {

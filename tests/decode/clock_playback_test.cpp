@@ -94,8 +94,8 @@ TEST(PlaybackLoop, LoopingForFiveMinutesRestartsSoundAndClockOnce) {
   MovieRecipe r;
   r.frames = 10;
   r.videoBytes = 50;
-  r.spec.frameRate = 1;
-  r.spec.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
+  r.layout.frameRate = 1;
+  r.layout.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
   const std::vector<uint8_t> movie = MakeMovie(r);
   HZELK h = ZelkOpenMovie(movie.data(), ZELK_OPEN_FROM_MEMORY);
   ASSERT_NE(h, nullptr) << ZelkGetError();

@@ -18,7 +18,7 @@ class SoundClock : public testing::Test {
   void SetUp() override {
     MovieRecipe r;
     r.frames = 40;
-    r.spec.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
+    r.layout.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
     movie_ = MakeMovie(r);
     h_ = ZelkOpenMovie(movie_.data(), ZELK_OPEN_FROM_MEMORY);
     ASSERT_NE(h_, nullptr) << ZelkGetError();
@@ -216,7 +216,7 @@ TEST_F(SoundClock, ResumingKeepsAnUnsetClockUnset) {
 TEST(SoundClockLock, TracksOnTheServiceThreadArePausedUnderTheSoundLock) {
   RecordingSound sound(true);
   MovieRecipe r;
-  r.spec.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
+  r.layout.tracks = {{4000, 22050 | kTrackVariant0 | kTrack16Bit, 0}};
   const std::vector<uint8_t> movie = MakeMovie(r);
   HZELK h = ZelkOpenMovie(movie.data(), ZELK_OPEN_FROM_MEMORY);
   ASSERT_NE(h, nullptr) << ZelkGetError();

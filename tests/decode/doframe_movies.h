@@ -80,15 +80,15 @@ inline enc::FrameSpec PictureFrame(const PictureMovieRecipe& r, uint32_t k) {
 }
 
 inline std::vector<uint8_t> MakePictureMovie(const PictureMovieRecipe& r) {
-  enc::MovieSpec spec;
-  spec.version = r.version;
-  spec.width = r.width;
-  spec.height = r.height;
-  spec.flags = (r.alpha ? kMovieAlphaFlag : 0) | (r.grey ? kMovieGreyFlag : 0);
+  enc::MovieSpec layout;
+  layout.version = r.version;
+  layout.width = r.width;
+  layout.height = r.height;
+  layout.flags = (r.alpha ? kMovieAlphaFlag : 0) | (r.grey ? kMovieGreyFlag : 0);
   // 22050 Hz mono 16-bit tracks of the first transform variant, which a sound back end can play.
   for (uint32_t t = 0; t < r.tracks; ++t)
-    spec.tracks.push_back({4096, kTrackRate | kTrack16Bit | kTrackVariant0, t});
-  enc::ContainerWriter writer(spec);
+    layout.tracks.push_back({4096, kTrackRate | kTrack16Bit | kTrackVariant0, t});
+  enc::ContainerWriter writer(layout);
   for (uint32_t k = 0; k < r.frames; ++k) writer.AddFrame(PictureFrame(r, k));
   return writer.Finish();
 }

@@ -13,12 +13,12 @@ std::vector<uint8_t> MakeMovie(const MovieRecipe& r) {
   for (uint32_t k = 0; k < r.frames; ++k) {
     enc::FrameSpec& f = frames[k];
     f.key = r.keyEvery && k % r.keyEvery == 0;
-    for (size_t t = 0; t < r.spec.tracks.size(); ++t)
+    for (size_t t = 0; t < r.layout.tracks.size(); ++t)
       f.audio.push_back(std::vector<uint8_t>(8, uint8_t(0xA0 + t)));
     f.video.resize(r.videoBytes + 7 * k);
     for (size_t j = 0; j < f.video.size(); ++j) f.video[j] = uint8_t(k * 31 + j * 7 + (j >> 8));
   }
-  return enc::WriteMovie(r.spec, frames);
+  return enc::WriteMovie(r.layout, frames);
 }
 
 MovieRecipe StreamingRecipe() {

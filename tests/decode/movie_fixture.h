@@ -16,7 +16,7 @@ struct MovieRecipe {
   uint32_t frames = 10;
   uint32_t videoBytes = 1000;  // frame k gets videoBytes + 7 × k bytes
   uint32_t keyEvery = 5;
-  enc::MovieSpec spec = DefaultSpec();
+  enc::MovieSpec layout = DefaultSpec();
 
   static enc::MovieSpec DefaultSpec() {
     enc::MovieSpec s;

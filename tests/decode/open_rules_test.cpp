@@ -32,7 +32,7 @@ TEST(OpenRules, ScalingModeSetsTheDisplayedSize) {
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "caller " << c.callerMode << " file " << c.fileMode);
     MovieRecipe r;
-    r.spec.flags = ModeBits(c.fileMode);
+    r.layout.flags = ModeBits(c.fileMode);
     const std::vector<uint8_t> movie = MakeMovie(r);
     HZELK h = OpenInMemory(movie, ModeBits(c.callerMode));
     if (!h) continue;
@@ -56,7 +56,7 @@ TEST(OpenRules, AlphaIsDecodedOnlyWhenTheFileHasItAndTheCallerAsks) {
   for (const Case c : {Case{false, false, false}, Case{false, true, false},
                        Case{true, false, false}, Case{true, true, true}}) {
     MovieRecipe r;
-    r.spec.flags = c.fileAlpha ? ZELK_OPEN_ALPHA : 0;
+    r.layout.flags = c.fileAlpha ? ZELK_OPEN_ALPHA : 0;
     const std::vector<uint8_t> movie = MakeMovie(r);
     HZELK h = OpenInMemory(movie, c.callerAlpha ? ZELK_OPEN_ALPHA : 0);
     if (!h) continue;
@@ -76,8 +76,8 @@ TEST(OpenRules, VersionAndGreyFlags) {
        {Case{'f', 0, oldLayout}, Case{'g', 0, oldLayout}, Case{'h', 0, ZELK_OPEN_NO_LUMA_LENGTH},
         Case{'i', 0, 0}, Case{'i', ZELK_OPEN_GREY, ZELK_OPEN_GREY}}) {
     MovieRecipe r;
-    r.spec.version = c.version;
-    r.spec.flags = c.fileFlags;
+    r.layout.version = c.version;
+    r.layout.flags = c.fileFlags;
     const std::vector<uint8_t> movie = MakeMovie(r);
     HZELK h = OpenInMemory(movie, 0);
     if (!h) continue;

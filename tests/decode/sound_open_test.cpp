@@ -90,7 +90,7 @@ class SoundOpen : public testing::Test {
   HZELK Open(std::vector<enc::TrackSpec> tracks, std::vector<uint32_t> ids, uint32_t flags = 0) {
     MovieRecipe r;
     r.frames = 40;
-    r.spec.tracks = std::move(tracks);
+    r.layout.tracks = std::move(tracks);
     movie_ = MakeMovie(r);
     ZelkSetSoundTracks(uint32_t(ids.size()), ids.data());
     HZELK h = ZelkOpenMovie(movie_.data(), ZELK_OPEN_FROM_MEMORY | ZELK_OPEN_TRACKS | flags);

@@ -227,11 +227,11 @@ TEST_F(Stats, SummaryReadSpeed) {
 TEST(StatsPeak, SummaryPeakFrameCountsFromOne) {
   FakeClock clock(1000);
   for (const uint32_t bigFrom : {0u, 10u}) {
-    enc::MovieSpec spec = MovieRecipe::DefaultSpec();
+    enc::MovieSpec layout = MovieRecipe::DefaultSpec();
     std::vector<enc::FrameSpec> frames(60);
     for (uint32_t k = 0; k < frames.size(); ++k)
       frames[k].video.assign(k >= bigFrom && k < bigFrom + 25 ? 2000 : 100, uint8_t(k));
-    const std::vector<uint8_t> movie = enc::WriteMovie(spec, frames);
+    const std::vector<uint8_t> movie = enc::WriteMovie(layout, frames);
     HZELK h = ZelkOpenMovie(movie.data(), ZELK_OPEN_FROM_MEMORY);
     ASSERT_NE(h, nullptr) << ZelkGetError();
     PlaybackSummary s{};
@@ -245,11 +245,11 @@ TEST(StatsPeak, SummaryPeakFrameCountsFromOne) {
 // A frame count times frame-rate denominator that wraps to 0 in 32 bits gives no average rate
 // instead of a division fault.
 TEST(StatsAverage, WrappedDivisorGivesNoAverageRate) {
-  enc::MovieSpec spec = MovieRecipe::DefaultSpec();
-  spec.frameRateDiv = 0x80000000u;
+  enc::MovieSpec layout = MovieRecipe::DefaultSpec();
+  layout.frameRateDiv = 0x80000000u;
   std::vector<enc::FrameSpec> frames(2);
   for (auto& f : frames) f.video.assign(100, 1);
-  const std::vector<uint8_t> movie = enc::WriteMovie(spec, frames);
+  const std::vector<uint8_t> movie = enc::WriteMovie(layout, frames);
   HZELK h = ZelkOpenMovie(movie.data(), ZELK_OPEN_FROM_MEMORY);
   ASSERT_NE(h, nullptr) << ZelkGetError();
   PlaybackSummary s{};

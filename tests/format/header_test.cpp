@@ -76,9 +76,9 @@ TEST(ValidateFileHeader, AppliesTheTestsInOrderWithTheirMessages) {
 TEST(ValidateFileHeader, AReadErrorMeansNotAZelkFile) {
   EXPECT_STREQ(ValidateFileHeader(GoodHeader(), true), kMsgNotZelk);
   // A short header read is that read error, whatever the bytes that did arrive say.
-  enc::MovieSpec spec;
-  spec.width = spec.height = 16;
-  const std::vector<uint8_t> movie = enc::WriteMovie(spec, std::vector<enc::FrameSpec>(1));
+  enc::MovieSpec layout;
+  layout.width = layout.height = 16;
+  const std::vector<uint8_t> movie = enc::WriteMovie(layout, std::vector<enc::FrameSpec>(1));
   FileHeader h;
   EXPECT_EQ(CheckHeaderBytes(movie.data(), kHeaderSize, &h), nullptr);
   EXPECT_STREQ(CheckHeaderBytes(movie.data(), kHeaderSize - 1, &h), kMsgNotZelk);

@@ -24,33 +24,33 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
 }
 
 MovieSpec TwoTrackSpec() {
-  MovieSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.flags = kMovieAlpha | 4u << kMovieScaleShift;
-  spec.tracks = {{1000, 22050 | kTrackVariant0, 0}, {2000, 44100 | kTrackVariant1, 7}};
-  spec.indexCount = 5;
-  return spec;
+  MovieSpec layout;
+  layout.width = 64;
+  layout.height = 48;
+  layout.flags = kMovieAlpha | 4u << kMovieScaleShift;
+  layout.tracks = {{1000, 22050 | kTrackVariant0, 0}, {2000, 44100 | kTrackVariant1, 7}};
+  layout.indexCount = 5;
+  return layout;
 }
 
 TEST(ContainerWriter, WritesAMovieThatReadsBack) {
-  const MovieSpec spec = TwoTrackSpec();
+  const MovieSpec layout = TwoTrackSpec();
   std::vector<FrameSpec> frames(3);
   for (uint32_t i = 0; i < 3; ++i) {
     frames[i].key = i != 1;
     // Odd sizes everywhere, so that packets need padding to stay at even offsets.
     frames[i].audio = {Bytes(3 + i, 0x10), Bytes(i == 2 ? 0 : 5, 0x20)};
     frames[i].video = enc::BuildVideoPart(Bytes(7, 0x30), Bytes(9 + i, 0x40), Bytes(11, 0x50), true,
-                                          spec.version);
+                                          layout.version);
   }
-  const std::vector<uint8_t> movie = enc::WriteMovie(spec, frames);
+  const std::vector<uint8_t> movie = enc::WriteMovie(layout, frames);
 
   MovieImage m;
   ASSERT_EQ(ReadMovieImage(movie.data(), movie.size(), &m), nullptr);
   EXPECT_EQ(m.header.sizeField, movie.size() - 8);
   EXPECT_EQ(m.header.frameCount, 3u);
   EXPECT_EQ(m.header.indexCount, 5u);
-  EXPECT_EQ(m.header.flags, spec.flags);
+  EXPECT_EQ(m.header.flags, layout.flags);
   EXPECT_EQ(m.header.trackCount, 2u);
   EXPECT_FALSE(m.summary.allKeyFrames);
   EXPECT_EQ(TableWord(m.tables.bufferHints, 1), 2000u);
@@ -94,23 +94,23 @@ TEST(ContainerWriter, OlderVersionsHaveNoLumaLength) {
 }
 
 TEST(ContainerWriter, RefusesWhatCannotBeLaidOut) {
-  MovieSpec spec;
-  spec.tracks = {{0, 0, 0}};
+  MovieSpec layout;
+  layout.tracks = {{0, 0, 0}};
   FrameSpec tooMany;
   tooMany.audio = {{1}, {2}};
-  enc::ContainerWriter writer(spec);
+  enc::ContainerWriter writer(layout);
   EXPECT_THROW(writer.AddFrame(tooMany), std::invalid_argument);
-  spec.indexCount = 1;
-  EXPECT_THROW(enc::WriteMovie(spec, std::vector<FrameSpec>(2)), std::length_error);
+  layout.indexCount = 1;
+  EXPECT_THROW(enc::WriteMovie(layout, std::vector<FrameSpec>(2)), std::length_error);
 }
 
 TEST(ReadMovieImage, MovieWithoutTracksStartsItsIndexAfterTheHeader) {
   // 1530 frames at 25 fps, key frames every 60, no tracks.
-  MovieSpec spec;
-  spec.width = 1024;
-  spec.height = 640;
-  spec.indexCount = 1530;
-  enc::ContainerWriter writer(spec);
+  MovieSpec layout;
+  layout.width = 1024;
+  layout.height = 640;
+  layout.indexCount = 1530;
+  enc::ContainerWriter writer(layout);
   for (uint32_t i = 0; i < 1530; ++i) {
     FrameSpec f;
     f.key = i % 60 == 0;
@@ -129,10 +129,10 @@ TEST(ReadMovieImage, MovieWithoutTracksStartsItsIndexAfterTheHeader) {
 }
 
 TEST(ReadMovieImage, ReportsTheFirstFailureInTheOpensOrder) {
-  MovieSpec spec = TwoTrackSpec();
+  MovieSpec layout = TwoTrackSpec();
   FrameSpec frame;
   frame.video = Bytes(10, 0);
-  const std::vector<uint8_t> good = enc::WriteMovie(spec, {frame, frame});
+  const std::vector<uint8_t> good = enc::WriteMovie(layout, {frame, frame});
   const size_t indexAt = kHeaderSize + 12 * 2;
   struct Case {
     const char* name;

@@ -66,18 +66,18 @@ class ToolTest : public ::testing::Test {
 };
 
 std::vector<uint8_t> SmallMovie() {
-  zelk::enc::MovieSpec spec;
-  spec.width = 32;
-  spec.height = 16;
-  spec.flags = zelk::kMovieGrey | 3u << zelk::kMovieScaleShift;
-  spec.tracks = {{4096, 11025 | zelk::kTrackVariant1 | zelk::kTrackStereo, 5}};
+  zelk::enc::MovieSpec layout;
+  layout.width = 32;
+  layout.height = 16;
+  layout.flags = zelk::kMovieGrey | 3u << zelk::kMovieScaleShift;
+  layout.tracks = {{4096, 11025 | zelk::kTrackVariant1 | zelk::kTrackStereo, 5}};
   std::vector<zelk::enc::FrameSpec> frames(30);
   for (size_t i = 0; i < frames.size(); ++i) {
     frames[i].key = i % 10 == 0;
     frames[i].audio = {std::vector<uint8_t>(i % 3 * 6)};
     frames[i].video = zelk::enc::BuildVideoPart({}, std::vector<uint8_t>(20 + i), {}, false, 'i');
   }
-  return zelk::enc::WriteMovie(spec, frames);
+  return zelk::enc::WriteMovie(layout, frames);
 }
 
 void PutWord(std::vector<uint8_t>& movie, size_t at, uint32_t v) {

@@ -32,8 +32,8 @@ class PlaneWriter final : public BlockSink {
   // width: the plane's width in pixels. oldLayout codes colours as sign and magnitude.
   explicit PlaneWriter(uint32_t width, bool oldLayout = false);
 
-  void SetTree(uint32_t bundle, const TreeSpec& spec) { specs_[bundle] = spec; }
-  void SetColourContextTree(uint32_t high, const TreeSpec& spec) { contextSpecs_[high] = spec; }
+  void SetTree(uint32_t bundle, const TreeSpec& layout) { specs_[bundle] = layout; }
+  void SetColourContextTree(uint32_t high, const TreeSpec& layout) { contextSpecs_[high] = layout; }
   const TreeSpec& Tree(uint32_t bundle) const { return specs_[bundle]; }
   const TreeSpec& ColourContextTree(uint32_t high) const { return contextSpecs_[high]; }
 

@@ -93,20 +93,20 @@ int RunEncode(const Options& o) {
     const bool wide = o.scaleMode >= 3 && o.scaleMode <= 5;
     format.displayedWidth = wide ? 2 * video.width() : video.width();
 
-    zelk::enc::MovieSpec spec;
-    spec.version = o.version;
-    spec.width = video.width();
-    spec.height = video.height();
-    spec.frameRate = rateNum;
-    spec.frameRateDiv = rateDen;
-    spec.flags = (o.grey ? 0x20000u : 0) | (alpha ? 0x100000u : 0) | (o.scaleMode << 28);
-    spec.tracks = audio.Specs();
+    zelk::enc::MovieSpec layout;
+    layout.version = o.version;
+    layout.width = video.width();
+    layout.height = video.height();
+    layout.frameRate = rateNum;
+    layout.frameRateDiv = rateDen;
+    layout.flags = (o.grey ? 0x20000u : 0) | (alpha ? 0x100000u : 0) | (o.scaleMode << 28);
+    layout.tracks = audio.Specs();
 
     // The reader's one-second window: the rate rounded to whole frames.
     const uint32_t perSecond = std::max(1u, (rateNum + rateDen / 2) / rateDen);
     const uint32_t keyInterval = o.keyInterval ? o.keyInterval : 10 * perSecond;
     OutputFile output(o.output);
-    zelk::enc::ContainerWriter writer(spec, output.packets());
+    zelk::enc::ContainerWriter writer(layout, output.packets());
     FrameEncoder encoder(format);
     std::unique_ptr<zelk::enc::RateControl> rate;
     const uint64_t skipBytes = encoder.SkipFrameBytes();

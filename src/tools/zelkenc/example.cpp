@@ -20,20 +20,20 @@ std::vector<uint8_t> AudioPlaceholder() {
 }  // namespace
 
 std::vector<uint8_t> BuildExampleMovie() {
-  zelk::enc::MovieSpec spec;
-  spec.width = 160;
-  spec.height = 120;
-  spec.frameRate = kFrameRate;
+  zelk::enc::MovieSpec layout;
+  layout.width = 160;
+  layout.height = 120;
+  layout.frameRate = kFrameRate;
   // A second of decoded sound.
-  spec.tracks = {{kSampleRate * 2, kSampleRate | zelk::kTrackVariant0 | zelk::kTrack16Bit, 0}};
-  zelk::enc::ContainerWriter writer(spec);
+  layout.tracks = {{kSampleRate * 2, kSampleRate | zelk::kTrackVariant0 | zelk::kTrack16Bit, 0}};
+  zelk::enc::ContainerWriter writer(layout);
   for (uint32_t i = 0; i < kFrames; ++i) {
     zelk::enc::FrameSpec frame;
     frame.key = i % kFrameRate == 0;
     const size_t luma = frame.key ? 6000 : 1200 + 40 * i;
     frame.audio = {AudioPlaceholder()};
     frame.video = zelk::enc::BuildVideoPart({}, std::vector<uint8_t>(luma),
-                                            std::vector<uint8_t>(luma / 2), false, spec.version);
+                                            std::vector<uint8_t>(luma / 2), false, layout.version);
     writer.AddFrame(frame);
   }
   return writer.Finish();

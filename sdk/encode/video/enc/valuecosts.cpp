@@ -7,13 +7,13 @@ namespace zelk::enc {
 
 namespace {
 
-TreeCode CodeOf(const TreeSpec& spec) {
+TreeCode CodeOf(const TreeSpec& layout) {
   VideoBitWriter scratch;
-  switch (spec.form) {
+  switch (layout.form) {
     case TreeSpec::kListed:
-      return WriteListedTree(scratch, spec.table, spec.listed);
+      return WriteListedTree(scratch, layout.table, layout.listed);
     case TreeSpec::kMerged:
-      return WriteMergedTree(scratch, spec.table, spec.order);
+      return WriteMergedTree(scratch, layout.table, layout.order);
     default:
       return WriteIdentityTree(scratch);
   }
