@@ -18,15 +18,20 @@ echo "== zelkenc: the movie =="
 "$tools/zelkenc/zelkenc" -o "$out/example.zlk" "$out/example.y4m" "$out/example.wav"
 
 echo "== zelkdec: the movie decoded =="
-decoded="$out/example-decoded.y4m"
-"$tools/zelkdec/zelkdec" "$out/example.zlk" --y4m "$decoded"
-# Same header and byte count: the same picture size, rate and number of frames as the source.
-if [ "$(head -n 1 "$decoded")" != "$(head -n 1 "$out/example.y4m")" ] ||
-   [ "$(wc -c <"$decoded")" != "$(wc -c <"$out/example.y4m")" ]; then
-  echo "example.sh: $decoded does not match the layout of $out/example.y4m" >&2
+decoded="$out/example-decoded"
+"$tools/zelkdec/zelkdec" "$out/example.zlk" --y4m "$decoded.y4m" --wav "$decoded.wav"
+# Same Y4M header and byte count: the picture size, rate and number of frames of the source. Same
+# WAV header: its rate, channels and length.
+if [ "$(head -n 1 "$decoded.y4m")" != "$(head -n 1 "$out/example.y4m")" ] ||
+   [ "$(wc -c <"$decoded.y4m")" != "$(wc -c <"$out/example.y4m")" ]; then
+  echo "example.sh: $decoded.y4m does not match the layout of $out/example.y4m" >&2
   exit 1
 fi
-echo "wrote $decoded: picture size, rate and frame count as in the source"
+if ! cmp -s -n 44 "$decoded.wav" "$out/example.wav"; then
+  echo "example.sh: $decoded.wav does not match the format of $out/example.wav" >&2
+  exit 1
+fi
+echo "wrote $decoded.y4m and $decoded.wav: the source clip's size, rate and length"
 
 echo "== zelkinfo =="
 "$tools/zelkinfo/zelkinfo" "$out/example.zlk"
