@@ -85,8 +85,15 @@ void PutWord(std::vector<uint8_t>& movie, size_t at, uint32_t v) {
 }
 
 TEST_F(ToolTest, DescribesTheExampleMovie) {
+  // The example job in small: a synthetic clip encoded for real.
+  const std::string video = (dir_ / "clip.y4m").string();
+  const std::string sound = (dir_ / "clip.wav").string();
   const std::string movie = (dir_ / "example.zlk").string();
-  ASSERT_EQ(Exec("zelkenc", "--example " + movie).exitCode, 0);
+  ASSERT_EQ(
+      Exec("zelksynth", "--size 160x120 --frames 50 --sample-rate 22050 " + video + " " + sound)
+          .exitCode,
+      0);
+  ASSERT_EQ(Exec("zelkenc", "-q -o " + movie + " " + video + " " + sound).exitCode, 0);
   const ToolRun text = Exec("zelkinfo", movie);
   EXPECT_EQ(text.exitCode, 0) << text.err;
   EXPECT_EQ(text.err, "");

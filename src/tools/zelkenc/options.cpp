@@ -22,8 +22,7 @@ const char kUsage[] =
     "  --track-id N            the id of the next sound track (default 0, 1, 2, ...)\n"
     "  --audio-variant dct|rdft  sound transform (default dct)\n"
     "  --audio-quality Q       sound quality, 1 to 100 (default 70)\n"
-    "  -q                      no progress and no summary\n"
-    "  --example OUT.zlk       write the small placeholder example movie\n";
+    "  -q                      no progress and no summary\n";
 
 namespace {
 
@@ -55,8 +54,6 @@ Options ParseOptions(int argc, char** argv) {
       o.output = value();
     } else if (a == "-q") {
       o.quiet = true;
-    } else if (a == "--example") {
-      o.example = value();
     } else if (a == "--quality") {
       o.quality = uint32_t(Number(a, value(), 1, 100));
     } else if (a == "--bitrate") {
@@ -114,7 +111,7 @@ Options ParseOptions(int argc, char** argv) {
       inputs.emplace_back(a);
     }
   }
-  if (o.help || !o.example.empty()) return o;
+  if (o.help) return o;
   if (o.output.empty()) throw std::invalid_argument("no output file (-o OUT.zlk)");
   if (inputs.empty()) throw std::invalid_argument("no video input (VIDEO.y4m)");
   o.video = inputs[0];

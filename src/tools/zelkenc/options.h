@@ -32,7 +32,6 @@ struct Options {
   uint32_t audioQuality = zelk::enc::kAudioQualityDefault;
   bool quiet = false;
   bool help = false;
-  std::string example;  // --example OUT.zlk: the placeholder example movie
 };
 
 extern const char kUsage[];
