@@ -3,11 +3,9 @@
 #include "sdk/decode/zelkiothread.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <new>
 
 #include "platform/nuvcpu.h"
+#include "platform/nuvsemaphore.h"
 #include "platform/nuvthread.h"
 #include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkmovie.h"
@@ -19,38 +17,10 @@ constexpr uint32_t kIoThreadStack = 0x8000;
 constexpr uint32_t kMaxPendingWakes = 0x4000;
 constexpr uint32_t kStopWakes = 4;
 
-// Counts wake-ups, so none is lost between a pass and the next wait.
-class WakeSemaphore {
- public:
-  void Release() {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      if (count_ == kMaxPendingWakes) return;
-      ++count_;
-    }
-    ready_.notify_one();
-  }
-  // A new thread starts without the wake-ups of an earlier one.
-  void Reset() {
-    std::lock_guard<std::mutex> hold(mutex_);
-    count_ = 0;
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    ready_.wait(hold, [this] { return count_ != 0; });
-    --count_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  uint32_t count_ = 0;
-};
-
-// Made by the first start and never destroyed, so that a wake-up racing with a stop, or a thread
-// kept running to the end of the process, never meets a destroyed object.
-alignas(WakeSemaphore) unsigned char g_wakeStorage[sizeof(WakeSemaphore)];
-WakeSemaphore* g_wake = nullptr;  // set under the global IO lock before the first thread runs
+// Counts wake-ups, so none is lost between a pass and the next wait. Made by the first start and
+// never destroyed, so that a wake-up racing with a stop, or a thread kept running to the end of
+// the process, never meets a destroyed object.
+NuvSemaphore g_wake;  // made under the global IO lock before the first thread runs
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_quit{false};
 uint32_t g_userCount = 0;  // guarded by the global IO lock
@@ -59,7 +29,7 @@ std::atomic<ZelkMovie*> g_current{nullptr};
 
 uint32_t IoThreadMain(uintptr_t) {
   for (;;) {
-    g_wake->Wait();
+    NuvSemaphoreWait(&g_wake, NUV_WAIT_FOREVER);
     if (g_quit.load(std::memory_order_acquire)) return 0;
     iothread::RunPasses();
   }
@@ -74,8 +44,13 @@ int ZelkStartIoThread() {
   if (g_running.load(std::memory_order_relaxed)) {
     ++g_userCount;
   } else {
-    if (!g_wake) g_wake = new (g_wakeStorage) WakeSemaphore;
-    g_wake->Reset();
+    if (!g_wake.made && !NuvSemaphoreCreate(&g_wake, 0, kMaxPendingWakes)) {
+      ReleaseLock(&Globals().io);
+      return 0;
+    }
+    // A new thread starts without the wake-ups of an earlier one.
+    while (NuvSemaphoreWait(&g_wake, 0)) {
+    }
     if (!NuvThreadCreate(&g_thread, IoThreadMain, kIoThreadStack, 0, "Zelk IO")) {
       ok = 0;
     } else {
@@ -94,7 +69,7 @@ void ZelkStopIoThread() {
   TakeLock(&Globals().io);
   if (g_running.load(std::memory_order_relaxed)) {
     g_quit.store(true, std::memory_order_release);
-    for (uint32_t i = 0; i < kStopWakes; ++i) g_wake->Release();
+    NuvSemaphoreRelease(&g_wake, kStopWakes);
     NuvThreadJoin(&g_thread);
     g_quit.store(false, std::memory_order_release);
     g_running.store(false, std::memory_order_release);
@@ -112,7 +87,7 @@ void ZelkReleaseIoThread(bool keepRunning) {
 }
 
 void ZelkWakeIoThread() {
-  if (g_running.load(std::memory_order_acquire)) g_wake->Release();
+  if (g_running.load(std::memory_order_acquire)) NuvSemaphoreRelease(&g_wake, 1);
 }
 
 void SetIoCurrentMovie(ZelkMovie* movie) {
