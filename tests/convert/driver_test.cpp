@@ -152,6 +152,29 @@ TEST(ConvertChanged, MarkedBlocksEqualTheFullConversionAndNothingElseIsWritten) 
   }
 }
 
+// A row of one-block runs wider than the driver gathers at once: the runs past the first lot
+// are converted too, where the full conversion puts them.
+TEST(ConvertChanged, RowsWithManyRunsConvertEveryMarkedBlock) {
+  const uint32_t width = 16 * 301 + 5, height = 18, stride = (width + 15) / 16;
+  Picture pic(width, height, true);
+  pic.Randomise(5);
+  std::vector<uint8_t> even(stride * 2, 0), odd(stride * 2, 0);
+  for (uint32_t b = 0; b < even.size(); ++b) (b % 2 ? odd : even)[b] = 1;
+  for (uint32_t format = 0; format < 16; ++format) {
+    SCOPED_TRACE(::testing::Message() << "format " << format);
+    Target full = MakeTarget(width, height, format);
+    ConvertState s = FreshState(BestVectorForm());
+    Convert(s, pic, full, {.flags = format, .features = kWithMmx});
+    Target part = MakeTarget(width, height, format);
+    for (const auto* map : {&even, &odd}) {
+      s = FreshState(BestVectorForm());
+      Convert(s, pic, part,
+              {.flags = format, .features = kWithMmx, .map = map->data(), .blockStride = stride});
+    }
+    ASSERT_EQ(part.bytes, full.bytes);
+  }
+}
+
 TEST(ConvertChanged, AnUnchangedFrameWritesNothingAndConvertAllIgnoresTheMap) {
   Picture pic(40, 20);
   pic.Randomise(2);

@@ -137,17 +137,17 @@ struct Avx2Blocks {
                             uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
     if constexpr (sizeof(Pixel) == 4) {
-      // A changed block on its own is too short for a whole step; the SSE2 form sets up less.
+      // A changed block on its own is too short for a whole step; the 16-pixel steps set up
+      // less, and run inline here rather than through another call.
+      const bool blueLow = s.layout.bluePos == 0;
       if (blocks < 4) {
-        return Sse2Blocks::Rgb<Pixel, kAlpha>(s, x, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha,
-                                              blocks);
-      }
-      if (s.layout.bluePos == 0) {
-        Wide32<kAlpha, true>(p, s, blocks / 4);
+        blueLow ? Sse2Blocks::Wide16<kAlpha, true>(p, s, blocks / 2)
+                : Sse2Blocks::Wide16<kAlpha, false>(p, s, blocks / 2);
+        blocks &= 1;
       } else {
-        Wide32<kAlpha, false>(p, s, blocks / 4);
+        blueLow ? Wide32<kAlpha, true>(p, s, blocks / 4) : Wide32<kAlpha, false>(p, s, blocks / 4);
+        blocks &= 3;
       }
-      blocks &= 3;
       if (!blocks) return;
     }
     using namespace avx2;

@@ -158,6 +158,32 @@ uint32_t NextBlock(const uint8_t* blocks, uint32_t i, uint32_t n, bool marked) {
   return i;
 }
 
+// The marked runs of one map row, as pixel columns [start, end), found once and reused for the
+// 16 pixel rows under it. A row with more runs than fit continues from block `resume`.
+struct RunList {
+  static constexpr uint32_t kMaxRuns = 128;
+  uint32_t count;
+  uint32_t resume;
+  uint32_t start[kMaxRuns];
+  uint32_t end[kMaxRuns];
+};
+
+void CollectRuns(const uint8_t* blocks, uint32_t b, uint32_t n, uint32_t width, RunList& runs) {
+  runs.count = 0;
+  while (runs.count < RunList::kMaxRuns) {
+    const uint32_t first = NextBlock(blocks, b, n, true);
+    if (first == n) {
+      b = n;
+      break;
+    }
+    b = NextBlock(blocks, first, n, false);
+    runs.start[runs.count] = std::min(first * 16, width);
+    runs.end[runs.count] = std::min(b * 16, width);
+    ++runs.count;
+  }
+  runs.resume = b;
+}
+
 void BeginRow(Run& run) {
   run.c.planeVRow = run.c.planeV;
   run.c.planeURow = run.c.planeU;
@@ -205,22 +231,28 @@ void ConvertChanged(ConvertState& s, const ConvertJob& job, const uint8_t* map,
   SetUpCursor(run, s, job, rows);
   const uint32_t w = run.width;
   const uint32_t blockCount = (w + 15) / 16;
+  RunList rowRuns{}, moreRuns{};
+  const uint8_t* runsOf = nullptr;
   while (run.c.row < run.c.endRow) {
     // Map rows follow the source rows, also when mode 6 converts only every other one.
     const uint8_t* blocks = map + size_t(run.c.row * run.sourceRowsPerRow / 16) * blockStride;
+    if (blocks != runsOf) {
+      CollectRuns(blocks, 0, blockCount, w, rowRuns);
+      runsOf = blocks;
+    }
     BeginRow(run);
     uint32_t x = 0;
-    for (uint32_t b = 0; b < blockCount;) {
-      const uint32_t first = NextBlock(blocks, b, blockCount, true);
-      const uint32_t start = std::min(first * 16, w);
-      if (start > x) SkipStretch(run, k, start - x);
-      if (first == blockCount) {
-        x = start;
-        break;
+    for (const RunList* runs = &rowRuns;;) {
+      for (uint32_t i = 0; i < runs->count; ++i) {
+        const uint32_t start = runs->start[i];
+        if (start > x) SkipStretch(run, k, start - x);
+        ConvertStretch(run, k, start, runs->end[i] - start, rows.temp);
+        x = runs->end[i];
       }
-      b = NextBlock(blocks, first, blockCount, false);
-      x = std::min(b * 16, w);
-      ConvertStretch(run, k, start, x - start, rows.temp);
+      const uint32_t resume = runs->resume;
+      if (resume == blockCount) break;
+      CollectRuns(blocks, resume, blockCount, w, moreRuns);
+      runs = &moreRuns;
     }
     if (x < w) SkipStretch(run, k, w - x);
     EndRow(run);
