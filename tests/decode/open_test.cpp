@@ -1,6 +1,7 @@
 // Opening a movie from every kind of source and walking its frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -62,9 +63,9 @@ Source StreamFromFile(const std::vector<uint8_t>& movie, std::shared_ptr<void>& 
 // The movie stored at byte 1000 of a larger file.
 Source InsideLargerFile(const std::vector<uint8_t>& movie, std::shared_ptr<void>& keep,
                         uint32_t flags) {
-  std::vector<uint8_t> outer(1000, 0x5A);
-  outer.insert(outer.end(), movie.begin(), movie.end());
-  outer.insert(outer.end(), 3000, 0xA5);
+  std::vector<uint8_t> outer(1000 + movie.size() + 3000, 0xA5);
+  std::fill_n(outer.begin(), 1000, 0x5A);
+  std::copy(movie.begin(), movie.end(), outer.begin() + 1000);
   ZelkSetFileOffset(1000);
   return FromFile(outer, keep, flags | ZELK_OPEN_START_OFFSET);
 }
@@ -173,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Handle, OpenSources, testing::ValuesIn(kCases),
 // The descriptor is the caller's: the movie reads through it and leaves it open.
 TEST(OpenDescriptor, ReadsThroughTheCallersDescriptorAndLeavesItOpen) {
   const std::vector<uint8_t> movie = MakeMovie(StreamingRecipe());
-  std::vector<uint8_t> outer(500, 0x11);
-  outer.insert(outer.end(), movie.begin(), movie.end());
+  std::vector<uint8_t> outer(500 + movie.size(), 0x11);
+  std::copy(movie.begin(), movie.end(), outer.begin() + 500);
   const TempFile plain(movie);
   const TempFile larger(outer);
 
