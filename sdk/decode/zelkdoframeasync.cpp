@@ -10,13 +10,13 @@
 #include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkdoframe.h"
 #include "sdk/decode/zelkmovie.h"
+#include "sdk/decode/zelkopen.h"  // kMsgOutOfMemory
 
 namespace zelk {
 namespace {
 
 constexpr const char* kMsgInProgress =
     "There is already an async decompression in progress on this HZELK.";
-constexpr const char* kMsgOutOfMemory = "Out of memory.";
 
 bool InFlight(ZelkMovie* m) {
   return std::atomic_ref<uint32_t>(m->asyncSlot0).load(std::memory_order_acquire) != 0 ||

@@ -21,8 +21,6 @@ namespace zelk {
 namespace {
 
 constexpr char kMsgNoProvider[] = "No file IO provider installed.";
-constexpr char kMsgOpenFailed[] = "Error opening file.";
-constexpr char kMsgHeaderRead[] = "Error reading Zelk header.";
 
 constexpr uint32_t kTableSlack = 260;
 constexpr uint32_t kTableAlign = 128;
@@ -93,7 +91,7 @@ bool ReadHeaderBytes(ZelkMovie* stack, OpenState& st, uint8_t* header, const cha
   ReleaseLock(&Globals().io);
   if (!opened) {
     // A provider's own text wins over the general one.
-    *message = ZelkGetError()[0] ? nullptr : kMsgOpenFailed;
+    *message = ZelkGetError()[0] ? nullptr : kMsgOpenError;
     return false;
   }
   st.providerOpen = true;
@@ -205,7 +203,7 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
   // The request is now in the record; a failed open from here on does not keep it pending.
   ResetPendingTrackRequest();
 
-  if (!PlaceTables(m, st, tableArea)) return FailLate(m, st, kMsgHeaderRead);
+  if (!PlaceTables(m, st, tableArea)) return FailLate(m, st, kMsgHeaderReadError);
   IndexSummary summary{};
   if (!ScanFrameIndex(m->frameIndex, m->frameCount, m->statRingSize, &summary))
     return FailLate(m, st, kMsgBadFrameSizes);
