@@ -25,16 +25,18 @@ constexpr double kMegapixels = kWidth * kHeight / 1e6;
 constexpr uint32_t kBlockStride = kWidth / 16;
 
 struct Frame {
-  std::vector<uint8_t> luma, chromaV, chromaU, dest, scattered, clustered;
+  std::vector<uint8_t> luma, chromaV, chromaU, destBytes, scattered, clustered;
+  uint8_t* dest;  // on a cache line boundary, as a display surface would be
   PlaneSet planes{};
 
   Frame()
       : luma(size_t(kWidth) * kHeight),
         chromaV(size_t(kWidth / 2) * (kHeight / 2)),
         chromaU(chromaV.size()),
-        dest(size_t(kWidth) * 4 * kHeight),
+        destBytes(size_t(kWidth) * 4 * kHeight + 64),
         scattered(size_t(kBlockStride) * ((kHeight + 15) / 16) + 1, 0),
-        clustered(scattered.size(), 0) {
+        clustered(scattered.size(), 0),
+        dest(destBytes.data() + (-reinterpret_cast<uintptr_t>(destBytes.data()) & 63)) {
     std::mt19937 rng(1);
     for (auto* plane : {&luma, &chromaV, &chromaU}) {
       for (auto& b : *plane) b = uint8_t(rng());
@@ -63,7 +65,7 @@ ConvertFrameInput InputFor(Frame& f, uint32_t format, const uint8_t* map) {
   ConvertFrameInput in{};
   in.planes = &f.planes;
   in.source = {kWidth, kHeight};
-  in.dest = f.dest.data();
+  in.dest = f.dest;
   in.destPitch = int32_t(kWidth * 4);
   in.destHeight = kHeight;
   in.flags = format;
@@ -92,7 +94,7 @@ void BM_Convert(benchmark::State& state, uint32_t format, uint32_t features, Vec
   in.features = features;
   for (auto _ : state) {
     ConvertPicture(s, in, nullptr);
-    benchmark::DoNotOptimize(f.dest.data());
+    benchmark::DoNotOptimize(f.dest);
   }
   Rate(state);
 }
@@ -115,19 +117,27 @@ using Clock = std::chrono::steady_clock;
 
 // Runs a and b on the same input, each in batches of 32 so that both meet the caches as they
 // would frame after frame (a changed-block conversion touches little memory, and a full one
-// just before it would evict that), and reports both rates and time(b) / time(a).
+// just before it would evict that), and reports both rates and time(b) / time(a). The two
+// take turns at going first, so that neither always inherits the other's cache state.
 template <class A, class B>
 void Compare(benchmark::State& state, A a, B b, const char* aName, const char* bName) {
   constexpr int kBatch = 32;
   Clock::duration ta{}, tb{};
-  for (auto _ : state) {
+  const auto batch = [](auto& run) {
     const auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) a();
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) b();
-    const auto t2 = Clock::now();
-    ta += t1 - t0;
-    tb += t2 - t1;
+    for (int i = 0; i < kBatch; ++i) run();
+    return Clock::now() - t0;
+  };
+  bool aFirst = true;
+  for (auto _ : state) {
+    if (aFirst) {
+      ta += batch(a);
+      tb += batch(b);
+    } else {
+      tb += batch(b);
+      ta += batch(a);
+    }
+    aFirst = !aFirst;
   }
   const double sa = std::chrono::duration<double>(ta).count();
   const double sb = std::chrono::duration<double>(tb).count();
@@ -149,12 +159,12 @@ void BM_Xrgb32AgainstLibyuv(benchmark::State& state) {
       state,
       [&] {
         libyuv::I420ToARGB(f.luma.data(), kWidth, f.chromaU.data(), kWidth / 2, f.chromaV.data(),
-                           kWidth / 2, f.dest.data(), kWidth * 4, kWidth, kHeight);
-        benchmark::DoNotOptimize(f.dest.data());
+                           kWidth / 2, f.dest, kWidth * 4, kWidth, kHeight);
+        benchmark::DoNotOptimize(f.dest);
       },
       [&] {
         ConvertPicture(s, in, nullptr);
-        benchmark::DoNotOptimize(f.dest.data());
+        benchmark::DoNotOptimize(f.dest);
       },
       "libyuv", "zelk");
 }

@@ -115,24 +115,31 @@ std::vector<uint8_t> Checkerboard(uint32_t width, uint32_t height, uint32_t stri
   return map;
 }
 
+// The scalar variant, and the vector variant in each form this processor runs.
+std::vector<std::pair<uint32_t, VectorForm>> FeatureAndFormPairs() {
+  std::vector<std::pair<uint32_t, VectorForm>> pairs = {{kNoMmx, VectorForm::kPortable}};
+  for (VectorForm form : AvailableForms()) pairs.push_back({kWithMmx, form});
+  return pairs;
+}
+
 TEST(ConvertChanged, MarkedBlocksEqualTheFullConversionAndNothingElseIsWritten) {
   const uint32_t width = 75, height = 37, stride = 7;
   Picture pic(width, height, true);
   pic.Randomise(21);
   const std::vector<uint8_t> even = Checkerboard(width, height, stride, false);
   const std::vector<uint8_t> odd = Checkerboard(width, height, stride, true);
-  for (uint32_t features : {kWithMmx, kNoMmx}) {
+  for (const auto& [features, form] : FeatureAndFormPairs()) {
     for (uint32_t format = 0; format < 16; ++format) {
       for (uint32_t mode = 0; mode < 8; ++mode) {
-        SCOPED_TRACE(::testing::Message()
-                     << "format " << format << " mode " << mode << " features " << features);
+        SCOPED_TRACE(::testing::Message() << "format " << format << " mode " << mode << " features "
+                                          << features << " form " << int(form));
         const uint32_t flags = format | Mode(mode);
         Target full = MakeTarget(width, height, format);
-        ConvertState s = FreshState(BestVectorForm());
+        ConvertState s = FreshState(form);
         Convert(s, pic, full, {.flags = flags, .features = features});
         // Half of the blocks: each byte is untouched or the full conversion's.
         Target part = MakeTarget(width, height, format);
-        s = FreshState(BestVectorForm());
+        s = FreshState(form);
         Convert(s, pic, part,
                 {.flags = flags, .features = features, .map = even.data(), .blockStride = stride});
         size_t written = 0;
@@ -143,7 +150,7 @@ TEST(ConvertChanged, MarkedBlocksEqualTheFullConversionAndNothingElseIsWritten) 
         }
         EXPECT_GT(written, 0u);
         // The other half completes it.
-        s = FreshState(BestVectorForm());
+        s = FreshState(form);
         Convert(s, pic, part,
                 {.flags = flags, .features = features, .map = odd.data(), .blockStride = stride});
         ASSERT_EQ(part.bytes, full.bytes);

@@ -81,14 +81,8 @@ struct Avx2Blocks {
   }
 
   template <bool kAlpha, bool kBlueLow>
-  ZELK_AVX2 static void Wide32(RowPointers& row, const ConvertState& s, uint32_t steps) {
+  ZELK_AVX2 static void Wide32(RowPointers& row, const WideTerms& k, uint32_t steps) {
     using namespace avx2;
-    const WideTerms k{_mm256_set1_epi16(lanes::kLumaFactor),
-                      _mm256_set1_epi16(lanes::kChromaFactor),
-                      _mm256_set1_epi16(int16_t(lanes::kRangeOffset)),
-                      _mm256_set1_epi16(int16_t(s.dither.words[kRed][0][0])),
-                      _mm256_set1_epi16(int16_t(s.dither.words[kGreen][0][0])),
-                      _mm256_set1_epi16(int16_t(s.dither.words[kBlue][0][0]))};
     RowPointers p = row;
     for (; steps; --steps) {
       const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.luma));
@@ -131,38 +125,56 @@ struct Avx2Blocks {
     row = p;
   }
 
+  // What the blocks of one conversion's format need, set up once per kernel call.
+  struct Terms {
+    Sse2Blocks::Terms narrow;
+    WideTerms wide;
+    __m256i luma, chroma, offset, biasR, biasG, biasB;
+
+    ZELK_AVX2 explicit Terms(const ConvertState& s)
+        : narrow(s),
+          wide{_mm256_set1_epi16(lanes::kLumaFactor),
+               _mm256_set1_epi16(lanes::kChromaFactor),
+               _mm256_set1_epi16(int16_t(lanes::kRangeOffset)),
+               _mm256_set1_epi16(int16_t(s.dither.words[kRed][0][0])),
+               _mm256_set1_epi16(int16_t(s.dither.words[kGreen][0][0])),
+               _mm256_set1_epi16(int16_t(s.dither.words[kBlue][0][0]))},
+          luma(wide.luma),
+          chroma(wide.chroma),
+          offset(wide.offset),
+          biasR(avx2::BiasWord(s.dither, kRed)),
+          biasG(avx2::BiasWord(s.dither, kGreen)),
+          biasB(avx2::BiasWord(s.dither, kBlue)) {}
+  };
+
   template <typename Pixel, bool kAlpha>
-  ZELK_AVX2 static void Rgb(const ConvertState& s, uint32_t x, uint8_t* dest, const uint8_t* luma,
+  ZELK_AVX2 static void Rgb(const Terms& t, uint32_t x, uint8_t* dest, const uint8_t* luma,
                             const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
                             uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
     if constexpr (sizeof(Pixel) == 4) {
       // A changed block on its own is too short for a whole step; the 16-pixel steps set up
       // less, and run inline here rather than through another call.
-      const bool blueLow = s.layout.bluePos == 0;
+      const bool blueLow = t.narrow.blueLow;
       if (blocks < 4) {
-        blueLow ? Sse2Blocks::Wide16<kAlpha, true>(p, s, blocks / 2)
-                : Sse2Blocks::Wide16<kAlpha, false>(p, s, blocks / 2);
+        blueLow ? Sse2Blocks::Wide16<kAlpha, true>(p, t.narrow.wide, blocks / 2)
+                : Sse2Blocks::Wide16<kAlpha, false>(p, t.narrow.wide, blocks / 2);
         blocks &= 1;
       } else {
-        blueLow ? Wide32<kAlpha, true>(p, s, blocks / 4) : Wide32<kAlpha, false>(p, s, blocks / 4);
+        blueLow ? Wide32<kAlpha, true>(p, t.wide, blocks / 4)
+                : Wide32<kAlpha, false>(p, t.wide, blocks / 4);
         blocks &= 3;
       }
       if (!blocks) return;
     }
     using namespace avx2;
-    const ChannelLayout& l = s.layout;
-    const __m256i kLuma = _mm256_set1_epi16(lanes::kLumaFactor);
-    const __m256i kChroma = _mm256_set1_epi16(lanes::kChromaFactor);
-    const __m256i kOffset = _mm256_set1_epi16(int16_t(lanes::kRangeOffset));
-    const __m256i biasR = BiasWord(s.dither, kRed), biasG = BiasWord(s.dither, kGreen);
-    const __m256i biasB = BiasWord(s.dither, kBlue);
+    const __m256i kLuma = t.luma, kChroma = t.chroma, kOffset = t.offset;
+    const __m256i biasR = t.biasR, biasG = t.biasG, biasB = t.biasB;
     const __m256i zero = _mm256_setzero_si256();
-    const __m128i rs = sse2::Count(l.redShift), gs = sse2::Count(l.greenShift);
-    const __m128i bs = sse2::Count(l.blueShift), as = sse2::Count(l.alphaShift);
-    const __m128i rp = sse2::Count(l.redPos), gp = sse2::Count(l.greenPos);
-    const __m128i bp = sse2::Count(l.bluePos), ap = sse2::Count(l.alphaPos);
-    const bool blueLow = l.bluePos == 0;
+    const Sse2Blocks::Terms& n = t.narrow;
+    const __m128i rs = n.redShift, gs = n.greenShift, bs = n.blueShift, as = n.alphaShift;
+    const __m128i rp = n.redPos, gp = n.greenPos, bp = n.bluePos, ap = n.alphaPos;
+    const bool blueLow = n.blueLow;
     for (uint32_t i = 0; i + 2 <= blocks; i += 2) {
       const __m256i y1 = _mm256_mulhi_epi16(_mm256_slli_epi16(Sixteen(p.luma), 6), kLuma);
       const __m256i a = _mm256_mulhi_epi16(_mm256_slli_epi16(ChromaPairs(p.chromaV), 5), kChroma);
@@ -205,14 +217,15 @@ struct Avx2Blocks {
       p.chromaU += 8;
     }
     if (blocks & 1)
-      Sse2Blocks::Rgb<Pixel, kAlpha>(s, x, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha, 1);
+      Sse2Blocks::Rgb<Pixel, kAlpha>(t.narrow, x, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha, 1);
   }
 
   // Rearranging bytes gains nothing from the wider registers.
   template <bool kUyvy>
-  static void Yuv(uint32_t x, uint8_t* dest, const uint8_t* luma, const uint8_t* chromaV,
-                  const uint8_t* chromaU, const uint8_t* alpha, uint32_t blocks) {
-    Sse2Blocks::Yuv<kUyvy>(x, dest, luma, chromaV, chromaU, alpha, blocks);
+  static void Yuv(const Terms& t, uint32_t x, uint8_t* dest, const uint8_t* luma,
+                  const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
+                  uint32_t blocks) {
+    Sse2Blocks::Yuv<kUyvy>(t.narrow, x, dest, luma, chromaV, chromaU, alpha, blocks);
   }
 };
 

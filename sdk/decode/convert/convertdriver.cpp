@@ -158,16 +158,7 @@ uint32_t NextBlock(const uint8_t* blocks, uint32_t i, uint32_t n, bool marked) {
   return i;
 }
 
-// The marked runs of one map row, as pixel columns [start, end), found once and reused for the
-// 16 pixel rows under it. A row with more runs than fit continues from block `resume`.
-struct RunList {
-  static constexpr uint32_t kMaxRuns = 128;
-  uint32_t count;
-  uint32_t resume;
-  uint32_t start[kMaxRuns];
-  uint32_t end[kMaxRuns];
-};
-
+// A map row's runs are found once and reused for the 16 pixel rows under it.
 void CollectRuns(const uint8_t* blocks, uint32_t b, uint32_t n, uint32_t width, RunList& runs) {
   runs.count = 0;
   while (runs.count < RunList::kMaxRuns) {
@@ -231,6 +222,9 @@ void ConvertChanged(ConvertState& s, const ConvertJob& job, const uint8_t* map,
   SetUpCursor(run, s, job, rows);
   const uint32_t w = run.width;
   const uint32_t blockCount = (w + 15) / 16;
+  // A kernel with a runs form converts a row's runs from the row start in one call; the cursor
+  // then steps over the whole row.
+  const bool direct = k.runsKernel && !run.grey;
   RunList rowRuns{}, moreRuns{};
   const uint8_t* runsOf = nullptr;
   while (run.c.row < run.c.endRow) {
@@ -243,11 +237,15 @@ void ConvertChanged(ConvertState& s, const ConvertJob& job, const uint8_t* map,
     BeginRow(run);
     uint32_t x = 0;
     for (const RunList* runs = &rowRuns;;) {
-      for (uint32_t i = 0; i < runs->count; ++i) {
-        const uint32_t start = runs->start[i];
-        if (start > x) SkipStretch(run, k, start - x);
-        ConvertStretch(run, k, start, runs->end[i] - start, rows.temp);
-        x = runs->end[i];
+      if (direct) {
+        k.runsKernel(&run.c, *runs);
+      } else {
+        for (uint32_t i = 0; i < runs->count; ++i) {
+          const uint32_t start = runs->start[i];
+          if (start > x) SkipStretch(run, k, start - x);
+          ConvertStretch(run, k, start, runs->end[i] - start, rows.temp);
+          x = runs->end[i];
+        }
       }
       const uint32_t resume = runs->resume;
       if (resume == blockCount) break;

@@ -17,12 +17,27 @@ using RowKernel = uint32_t (*)(ConvertCursor* cursor, uint32_t count, uint32_t x
 using RowEmitter = uint8_t* (*)(ConvertCursor* cursor, uint8_t* out, const uint8_t* tempStart,
                                 const uint8_t* tempEnd);
 
+// The marked runs of one change-map row, as pixel columns [start, end), each starting at a
+// multiple of 16. A row with more runs than fit continues from block `resume`.
+struct RunList {
+  static constexpr uint32_t kMaxRuns = 128;
+  uint32_t count;
+  uint32_t resume;
+  uint32_t start[kMaxRuns];
+  uint32_t end[kMaxRuns];
+};
+
+// Converts every run of the list in the current row, from the cursor at the row's first column;
+// the cursor does not move. Only for kernels that write straight into the destination.
+using RunsKernel = void (*)(ConvertCursor* cursor, const RunList& runs);
+
 inline constexpr uint32_t kUnlimitedChunk = 0xFFFFFFFFu;
 inline constexpr uint32_t kTempRowBytes = 512;
 inline constexpr uint32_t kGreyRowBytes = 256;
 
 struct KernelState {
-  RowKernel rowKernel;  // null: no set-up accepted the format
+  RowKernel rowKernel;    // null: no set-up accepted the format
+  RunsKernel runsKernel;  // null: changed runs go through rowKernel one by one
   RowEmitter emitter;
   RowEmitter widener;
   RowKernel baseKernel;

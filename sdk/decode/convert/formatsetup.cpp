@@ -54,7 +54,8 @@ void StoreDither(DitherBias& d, int channel, uint16_t base, uint32_t s) {
 }
 
 void SetSizes(KernelState& k, uint32_t bytes, uint32_t tempShift, RowKernel base,
-              RowEmitter emitter, RowEmitter widener) {
+              RowEmitter emitter, RowEmitter widener, RunsKernel runs = nullptr) {
+  k.runsKernel = runs;
   k.bytesPerPixel = bytes;
   k.tempRowShift = tempShift;
   k.useTempRow = bytes == 3 ? 1 : 0;
@@ -64,16 +65,16 @@ void SetSizes(KernelState& k, uint32_t bytes, uint32_t tempShift, RowKernel base
 }
 
 // Emitter and widener of the RGB and colour-cube formats by bytes per pixel.
-void SetRgbSizes(KernelState& k, uint32_t bytes, RowKernel base) {
+void SetRgbSizes(KernelState& k, uint32_t bytes, RowKernel base, RunsKernel runs = nullptr) {
   switch (bytes) {
     case 1:
-      return SetSizes(k, 1, 0, base, EmitCopy, Widen8);
+      return SetSizes(k, 1, 0, base, EmitCopy, Widen8, runs);
     case 2:
-      return SetSizes(k, 2, 1, base, EmitCopy, Widen16);
+      return SetSizes(k, 2, 1, base, EmitCopy, Widen16, runs);
     case 3:
       return SetSizes(k, 3, 2, base, EmitPack24, EmitPack24Twice);
     default:
-      return SetSizes(k, 4, 2, base, EmitCopy, Widen32);
+      return SetSizes(k, 4, 2, base, EmitCopy, Widen32, runs);
   }
 }
 
@@ -81,7 +82,8 @@ void InstallVectorRgb(ConvertState& s, uint32_t format, bool withAlpha) {
   const uint32_t bytes = kShapes[format].bytes;
   SetChannelLayout(s.layout, LayoutOf(format, 12));
   const uint32_t pixelBytes = bytes == 3 ? 4 : bytes;
-  SetRgbSizes(s.kernel, bytes, VectorRgbKernelFor(s.vectorForm, pixelBytes, withAlpha));
+  const VectorKernels kernels = VectorRgbKernelsFor(s.vectorForm, pixelBytes, withAlpha);
+  SetRgbSizes(s.kernel, bytes, kernels.row, kernels.runs);
   const uint32_t shifts[3] = {s.layout.redShift, s.layout.greenShift, s.layout.blueShift};
   for (int c = 0; c < 3; ++c) {
     // 24/32-bit formats keep the plain bias; narrower ones dither by their reduction step.
@@ -91,8 +93,8 @@ void InstallVectorRgb(ConvertState& s, uint32_t format, bool withAlpha) {
 
 void InstallVectorYuv(ConvertState& s, uint32_t format, bool) {
   const bool uyvy = format == UYVY;
-  SetSizes(s.kernel, 2, 1, VectorYuvKernelFor(s.vectorForm, uyvy), EmitCopy,
-           uyvy ? WidenUyvy : WidenYuy2);
+  const VectorKernels kernels = VectorYuvKernelsFor(s.vectorForm, uyvy);
+  SetSizes(s.kernel, 2, 1, kernels.row, EmitCopy, uyvy ? WidenUyvy : WidenYuy2, kernels.runs);
 }
 
 void EnsureMaps(ScalarTables& t) {
@@ -185,6 +187,8 @@ void ApplyScalingMode(KernelState& k, uint32_t mode, bool planar) {
       k.rowKernel = ConvertTwice;
     }
   }
+  // The runs form writes one line straight from the samples.
+  if (k.useTempRow || k.rowKernel != k.baseKernel) k.runsKernel = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,14 @@
 
 #include "sdk/decode/convert/convertstate.h"
 
+// A kernel entry with everything it calls inlined into it, so that the pointers and constants
+// stay in registers from one run to the next.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZELK_FLATTEN __attribute__((flatten))
+#else
+#define ZELK_FLATTEN
+#endif
+
 namespace zelk {
 
 // The cursor's moving pointers, held in locals for the length of one kernel call.

@@ -107,15 +107,8 @@ struct Sse2Blocks {
   }
 
   template <bool kAlpha, bool kBlueLow>
-  static void Wide16(RowPointers& row, const ConvertState& s, uint32_t steps) {
+  static void Wide16(RowPointers& row, const WideTerms& k, uint32_t steps) {
     using namespace sse2;
-    const auto bias = [&](int c) { return _mm_set1_epi16(int16_t(s.dither.words[c][0][0])); };
-    const WideTerms k{_mm_set1_epi16(lanes::kLumaFactor),
-                      _mm_set1_epi16(lanes::kChromaFactor),
-                      _mm_set1_epi16(int16_t(lanes::kRangeOffset)),
-                      bias(kRed),
-                      bias(kGreen),
-                      bias(kBlue)};
     RowPointers p = row;
     for (; steps; --steps) {
       const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.luma));
@@ -141,29 +134,53 @@ struct Sse2Blocks {
     row = p;
   }
 
+  // What the blocks of one conversion's format need, set up once per kernel call.
+  struct Terms {
+    sse2::Constants k;
+    WideTerms wide;
+    __m128i redShift, greenShift, blueShift, alphaShift;
+    __m128i redPos, greenPos, bluePos, alphaPos;
+    bool blueLow;
+
+    explicit Terms(const ConvertState& s)
+        : k(s.dither),
+          wide{k.luma,
+               k.chroma,
+               k.offset,
+               _mm_set1_epi16(int16_t(s.dither.words[kRed][0][0])),
+               _mm_set1_epi16(int16_t(s.dither.words[kGreen][0][0])),
+               _mm_set1_epi16(int16_t(s.dither.words[kBlue][0][0]))},
+          redShift(sse2::Count(s.layout.redShift)),
+          greenShift(sse2::Count(s.layout.greenShift)),
+          blueShift(sse2::Count(s.layout.blueShift)),
+          alphaShift(sse2::Count(s.layout.alphaShift)),
+          redPos(sse2::Count(s.layout.redPos)),
+          greenPos(sse2::Count(s.layout.greenPos)),
+          bluePos(sse2::Count(s.layout.bluePos)),
+          alphaPos(sse2::Count(s.layout.alphaPos)),
+          blueLow(s.layout.bluePos == 0) {}
+  };
+
   template <typename Pixel, bool kAlpha>
-  static void Rgb(const ConvertState& s, uint32_t, uint8_t* dest, const uint8_t* luma,
+  static void Rgb(const Terms& t, uint32_t, uint8_t* dest, const uint8_t* luma,
                   const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
                   uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
     if constexpr (sizeof(Pixel) == 4) {
-      if (s.layout.bluePos == 0) {
-        Wide16<kAlpha, true>(p, s, blocks / 2);
+      if (t.blueLow) {
+        Wide16<kAlpha, true>(p, t.wide, blocks / 2);
       } else {
-        Wide16<kAlpha, false>(p, s, blocks / 2);
+        Wide16<kAlpha, false>(p, t.wide, blocks / 2);
       }
       blocks &= 1;
       if (!blocks) return;
     }
     using namespace sse2;
-    const ChannelLayout& l = s.layout;
-    const Constants k(s.dither);
+    const Constants& k = t.k;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rs = Count(l.redShift), gs = Count(l.greenShift), bs = Count(l.blueShift);
-    const __m128i as = Count(l.alphaShift);
-    const __m128i rp = Count(l.redPos), gp = Count(l.greenPos), bp = Count(l.bluePos);
-    const __m128i ap = Count(l.alphaPos);
-    const bool blueLow = l.bluePos == 0;
+    const __m128i rs = t.redShift, gs = t.greenShift, bs = t.blueShift, as = t.alphaShift;
+    const __m128i rp = t.redPos, gp = t.greenPos, bp = t.bluePos, ap = t.alphaPos;
+    const bool blueLow = t.blueLow;
     for (uint32_t i = 0; i < blocks; ++i) {
       const Channels c = Pixels12(p, k);
       const __m128i r = _mm_srl_epi16(c.r, rs), g = _mm_srl_epi16(c.g, gs);
@@ -197,8 +214,9 @@ struct Sse2Blocks {
   }
 
   template <bool kUyvy>
-  static void Yuv(uint32_t, uint8_t* dest, const uint8_t* luma, const uint8_t* chromaV,
-                  const uint8_t* chromaU, const uint8_t* alpha, uint32_t blocks) {
+  static void Yuv(const Terms&, uint32_t, uint8_t* dest, const uint8_t* luma,
+                  const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
+                  uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
     using namespace sse2;
     for (uint32_t i = 0; i < blocks; ++i) {

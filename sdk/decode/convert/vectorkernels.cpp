@@ -1,6 +1,7 @@
 #include "sdk/decode/convert/vectorkernels.h"
 
 #include <initializer_list>
+#include <type_traits>
 
 #include "sdk/decode/convert/avx2blocks.h"
 #include "sdk/decode/convert/packedyuv.h"
@@ -13,67 +14,142 @@ namespace {
 // Blocks computed lane by lane: the reference for the SIMD forms and the form for processors
 // without them.
 struct PortableBlocks {
+  struct Terms {
+    const ConvertState& s;
+    explicit Terms(const ConvertState& state) : s(state) {}
+  };
   template <typename Pixel, bool kAlpha>
-  static void Rgb(const ConvertState& s, uint32_t x, uint8_t* dest, const uint8_t* luma,
+  static void Rgb(const Terms& t, uint32_t x, uint8_t* dest, const uint8_t* luma,
                   const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
                   uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
-    VectorRgbPixels<Pixel, kAlpha>::Run(p, s, x, blocks * 8);
+    VectorRgbPixels<Pixel, kAlpha>::Run(p, t.s, x, blocks * 8);
   }
   template <bool kUyvy>
-  static void Yuv(uint32_t x, uint8_t* dest, const uint8_t* luma, const uint8_t* chromaV,
-                  const uint8_t* chromaU, const uint8_t* alpha, uint32_t blocks) {
+  static void Yuv(const Terms&, uint32_t x, uint8_t* dest, const uint8_t* luma,
+                  const uint8_t* chromaV, const uint8_t* chromaU, const uint8_t* alpha,
+                  uint32_t blocks) {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
     PackedYuvPixels<kUyvy>::Run(p, x, blocks * 8);
   }
 };
 
-template <typename Pixel, bool kAlpha, class Blocks>
-uint32_t VectorRgbKernel(ConvertCursor* c, uint32_t count, uint32_t x) {
-  RowPointers p(c);
+// One kernel call's work on pointers held in locals: count pixels from column x, in the vector
+// grouping; returns the pixels left for a further call.
+template <typename Pixel, bool kAlpha, class BlockForm>
+struct VectorRgb {
+  using Blocks = BlockForm;
+  using Terms = typename Blocks::Terms;
+  static constexpr uint32_t kPixelBytes = sizeof(Pixel);
+  static uint32_t Convert(RowPointers& p, const ConvertState& s, const Terms& t, uint32_t count,
+                          uint32_t x) {
+    return VectorGroups(
+        count, x,
+        [&](uint32_t col, uint32_t n) { VectorRgbPixels<Pixel, kAlpha>::Run(p, s, col, n); },
+        [&](uint32_t col, uint32_t blocks) {
+          Blocks::template Rgb<Pixel, kAlpha>(t, col, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha,
+                                              blocks);
+          p.Advance(8 * blocks, sizeof(Pixel));
+        });
+  }
+};
+
+template <bool kUyvy, class BlockForm>
+struct VectorYuv {
+  using Blocks = BlockForm;
+  using Terms = typename Blocks::Terms;
+  static constexpr uint32_t kPixelBytes = 2;
+  static uint32_t Convert(RowPointers& p, const ConvertState&, const Terms& t, uint32_t count,
+                          uint32_t x) {
+    return VectorGroups(
+        count, x, [&](uint32_t col, uint32_t n) { PackedYuvPixels<kUyvy>::Run(p, col, n); },
+        [&](uint32_t col, uint32_t blocks) {
+          Blocks::template Yuv<kUyvy>(t, col, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha,
+                                      blocks);
+          p.Advance(8 * blocks, 2);
+        });
+  }
+};
+
+template <class Work>
+uint32_t ConvertRow(ConvertCursor* c, uint32_t count, uint32_t x) {
   const ConvertState& s = *c->state;
-  const uint32_t left = VectorGroups(
-      count, x,
-      [&](uint32_t col, uint32_t n) { VectorRgbPixels<Pixel, kAlpha>::Run(p, s, col, n); },
-      [&](uint32_t col, uint32_t blocks) {
-        Blocks::template Rgb<Pixel, kAlpha>(s, col, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha,
-                                            blocks);
-        p.Advance(8 * blocks, sizeof(Pixel));
-      });
+  const typename Work::Terms t(s);
+  RowPointers p(c);
+  const uint32_t left = Work::Convert(p, s, t, count, x);
   p.StoreTo(c);
   return left;
 }
 
-template <bool kUyvy, class Blocks>
-uint32_t VectorYuvKernel(ConvertCursor* c, uint32_t count, uint32_t x) {
-  RowPointers p(c);
-  const uint32_t left = VectorGroups(
-      count, x, [&](uint32_t col, uint32_t n) { PackedYuvPixels<kUyvy>::Run(p, col, n); },
-      [&](uint32_t col, uint32_t blocks) {
-        Blocks::template Yuv<kUyvy>(col, p.dest, p.luma, p.chromaV, p.chromaU, p.alpha, blocks);
-        p.Advance(8 * blocks, 2);
-      });
-  p.StoreTo(c);
-  return left;
+// Each run from its own columns, with the format's terms set up once for the row. The lines
+// under the runs are asked for early: the next row's runs are usually the same.
+template <class Work>
+void ConvertRuns(ConvertCursor* c, const RunList& runs) {
+  const ConvertState& s = *c->state;
+  const typename Work::Terms t(s);
+  for (uint32_t i = 0; i < runs.count; ++i) {
+    uint32_t x = runs.start[i];
+    uint32_t count = runs.end[i] - x;
+    RowPointers p(c->dest + size_t(x) * Work::kPixelBytes, c->luma + x, c->chromaV + x / 2,
+                  c->chromaU + x / 2, c->alpha + x);
+    __builtin_prefetch(p.dest + c->pitch, 1);
+    __builtin_prefetch(p.luma + c->lumaStride);
+    while (count) {
+      const uint32_t left = Work::Convert(p, s, t, count, x);
+      x += count - left;
+      count = left;
+    }
+  }
+}
+
+// The entries, built for the instruction set of the form's blocks so that all of the above
+// inlines into them.
+template <class Work>
+ZELK_FLATTEN uint32_t RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) {
+  return ConvertRow<Work>(c, count, x);
+}
+template <class Work>
+ZELK_FLATTEN void RunsEntry(ConvertCursor* c, const RunList& runs) {
+  ConvertRuns<Work>(c, runs);
+}
+#if defined(ZELK_HAVE_AVX2_BLOCKS)
+template <class Work>
+ZELK_AVX2 ZELK_FLATTEN uint32_t Avx2RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) {
+  return ConvertRow<Work>(c, count, x);
+}
+template <class Work>
+ZELK_AVX2 ZELK_FLATTEN void Avx2RunsEntry(ConvertCursor* c, const RunList& runs) {
+  ConvertRuns<Work>(c, runs);
+}
+#endif
+
+template <class Work>
+VectorKernels KernelsOf() {
+#if defined(ZELK_HAVE_AVX2_BLOCKS)
+  if constexpr (std::is_same_v<typename Work::Blocks, Avx2Blocks>) {
+    return {Avx2RowEntry<Work>, Avx2RunsEntry<Work>};
+  }
+#endif
+  return {RowEntry<Work>, RunsEntry<Work>};
 }
 
 template <class Blocks>
-RowKernel RgbKernelOf(uint32_t pixelBytes, bool withAlpha) {
+VectorKernels RgbKernelsOf(uint32_t pixelBytes, bool withAlpha) {
   switch (pixelBytes) {
     case 4:
-      return withAlpha ? VectorRgbKernel<uint32_t, true, Blocks>
-                       : VectorRgbKernel<uint32_t, false, Blocks>;
+      return withAlpha ? KernelsOf<VectorRgb<uint32_t, true, Blocks>>()
+                       : KernelsOf<VectorRgb<uint32_t, false, Blocks>>();
     case 2:
-      return withAlpha ? VectorRgbKernel<uint16_t, true, Blocks>
-                       : VectorRgbKernel<uint16_t, false, Blocks>;
+      return withAlpha ? KernelsOf<VectorRgb<uint16_t, true, Blocks>>()
+                       : KernelsOf<VectorRgb<uint16_t, false, Blocks>>();
     default:
-      return VectorRgbKernel<uint8_t, false, Blocks>;
+      return KernelsOf<VectorRgb<uint8_t, false, Blocks>>();
   }
 }
 
 template <class Blocks>
-RowKernel YuvKernelOf(bool uyvy) {
-  return uyvy ? VectorYuvKernel<true, Blocks> : VectorYuvKernel<false, Blocks>;
+VectorKernels YuvKernelsOf(bool uyvy) {
+  return uyvy ? KernelsOf<VectorYuv<true, Blocks>>() : KernelsOf<VectorYuv<false, Blocks>>();
 }
 
 }  // namespace
@@ -105,33 +181,33 @@ VectorForm BestVectorForm() {
   return VectorForm::kPortable;
 }
 
-RowKernel VectorRgbKernelFor(VectorForm form, uint32_t pixelBytes, bool withAlpha) {
+VectorKernels VectorRgbKernelsFor(VectorForm form, uint32_t pixelBytes, bool withAlpha) {
   switch (form) {
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
     case VectorForm::kAvx2:
-      return RgbKernelOf<Avx2Blocks>(pixelBytes, withAlpha);
+      return RgbKernelsOf<Avx2Blocks>(pixelBytes, withAlpha);
 #endif
 #if defined(__SSE2__)
     case VectorForm::kSse2:
-      return RgbKernelOf<Sse2Blocks>(pixelBytes, withAlpha);
+      return RgbKernelsOf<Sse2Blocks>(pixelBytes, withAlpha);
 #endif
     default:
-      return RgbKernelOf<PortableBlocks>(pixelBytes, withAlpha);
+      return RgbKernelsOf<PortableBlocks>(pixelBytes, withAlpha);
   }
 }
 
-RowKernel VectorYuvKernelFor(VectorForm form, bool uyvy) {
+VectorKernels VectorYuvKernelsFor(VectorForm form, bool uyvy) {
   switch (form) {
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
     case VectorForm::kAvx2:
-      return YuvKernelOf<Avx2Blocks>(uyvy);
+      return YuvKernelsOf<Avx2Blocks>(uyvy);
 #endif
 #if defined(__SSE2__)
     case VectorForm::kSse2:
-      return YuvKernelOf<Sse2Blocks>(uyvy);
+      return YuvKernelsOf<Sse2Blocks>(uyvy);
 #endif
     default:
-      return YuvKernelOf<PortableBlocks>(uyvy);
+      return YuvKernelsOf<PortableBlocks>(uyvy);
   }
 }
 

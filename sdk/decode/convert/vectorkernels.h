@@ -10,8 +10,14 @@ bool VectorFormAvailable(VectorForm form);
 // The fastest form this processor runs.
 VectorForm BestVectorForm();
 
+// A format's row kernel and its changed-runs form.
+struct VectorKernels {
+  RowKernel row;
+  RunsKernel runs;
+};
+
 // RGB and colour-cube kernels: pixelBytes 4 (24/32-bit formats), 2 (16-bit) or 1 (colour cube).
-RowKernel VectorRgbKernelFor(VectorForm form, uint32_t pixelBytes, bool withAlpha);
-RowKernel VectorYuvKernelFor(VectorForm form, bool uyvy);
+VectorKernels VectorRgbKernelsFor(VectorForm form, uint32_t pixelBytes, bool withAlpha);
+VectorKernels VectorYuvKernelsFor(VectorForm form, bool uyvy);
 
 }  // namespace zelk
