@@ -92,8 +92,10 @@ void ConvertRuns(ConvertCursor* c, const RunList& runs) {
     uint32_t count = runs.end[i] - x;
     RowPointers p(c->dest + size_t(x) * Work::kPixelBytes, c->luma + x, c->chromaV + x / 2,
                   c->chromaU + x / 2, c->alpha + x);
-    __builtin_prefetch(p.dest + c->pitch, 1);
-    __builtin_prefetch(p.luma + c->lumaStride);
+    __builtin_prefetch(p.dest + 2 * c->pitch, 1);
+    __builtin_prefetch(p.luma + 2 * c->lumaStride);
+    __builtin_prefetch(p.chromaV + c->chromaVStride);
+    __builtin_prefetch(p.chromaU + c->chromaUStride);
     while (count) {
       const uint32_t left = Work::Convert(p, s, t, count, x);
       x += count - left;
