@@ -112,6 +112,7 @@ BENCHMARK_CAPTURE(BM_Convert, Pal332_scalar, Pal332, kScalar, kBest);
 BENCHMARK_CAPTURE(BM_Convert, Xrgb32_vector_portable, Xrgb32, kVector, VectorForm::kPortable);
 BENCHMARK_CAPTURE(BM_Convert, Xrgb32_vector_sse2, Xrgb32, kVector, VectorForm::kSse2);
 BENCHMARK_CAPTURE(BM_Convert, Xrgb32_vector_avx2, Xrgb32, kVector, VectorForm::kAvx2);
+BENCHMARK_CAPTURE(BM_Convert, Xrgb32_vector_avx512, Xrgb32, kVector, VectorForm::kAvx512);
 
 using Clock = std::chrono::steady_clock;
 

@@ -112,7 +112,8 @@ inline int32_t Convert(ConvertState& s, Picture& pic, Target& t, const Request& 
 // Every vector form this processor runs, the portable one first.
 inline std::vector<VectorForm> AvailableForms() {
   std::vector<VectorForm> forms;
-  for (VectorForm f : {VectorForm::kPortable, VectorForm::kSse2, VectorForm::kAvx2}) {
+  for (VectorForm f :
+       {VectorForm::kPortable, VectorForm::kSse2, VectorForm::kAvx2, VectorForm::kAvx512}) {
     if (VectorFormAvailable(f)) forms.push_back(f);
   }
   return forms;

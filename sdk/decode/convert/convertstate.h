@@ -78,7 +78,7 @@ struct ScalarTables {
 };
 
 // How the vector variant computes its blocks: all forms give the same bytes.
-enum class VectorForm : uint32_t { kPortable, kSse2, kAvx2 };
+enum class VectorForm : uint32_t { kPortable, kSse2, kAvx2, kAvx512 };
 
 // Everything the kernel choice writes. One process-wide instance serves all conversions under
 // the blit lock; tests may keep their own.

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "sdk/decode/convert/avx2blocks.h"
+#include "sdk/decode/convert/avx512blocks.h"
 #include "sdk/decode/convert/packedyuv.h"
 #include "sdk/decode/convert/sse2blocks.h"
 #include "sdk/decode/convert/vectorrgb.h"
@@ -124,12 +125,27 @@ ZELK_AVX2 ZELK_FLATTEN void Avx2RunsEntry(ConvertCursor* c, const RunList& runs)
   ConvertRuns<Work>(c, runs);
 }
 #endif
+#if defined(ZELK_HAVE_AVX512_BLOCKS)
+template <class Work>
+ZELK_AVX512 ZELK_FLATTEN uint32_t Avx512RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) {
+  return ConvertRow<Work>(c, count, x);
+}
+template <class Work>
+ZELK_AVX512 ZELK_FLATTEN void Avx512RunsEntry(ConvertCursor* c, const RunList& runs) {
+  ConvertRuns<Work>(c, runs);
+}
+#endif
 
 template <class Work>
 VectorKernels KernelsOf() {
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
   if constexpr (std::is_same_v<typename Work::Blocks, Avx2Blocks>) {
     return {Avx2RowEntry<Work>, Avx2RunsEntry<Work>};
+  }
+#endif
+#if defined(ZELK_HAVE_AVX512_BLOCKS)
+  if constexpr (std::is_same_v<typename Work::Blocks, Avx512Blocks>) {
+    return {Avx512RowEntry<Work>, Avx512RunsEntry<Work>};
   }
 #endif
   return {RowEntry<Work>, RunsEntry<Work>};
@@ -172,12 +188,18 @@ bool VectorFormAvailable(VectorForm form) {
 #else
       return false;
 #endif
+    case VectorForm::kAvx512:
+#if defined(ZELK_HAVE_AVX512_BLOCKS)
+      return ProcessorHasAvx512();
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 VectorForm BestVectorForm() {
-  for (VectorForm f : {VectorForm::kAvx2, VectorForm::kSse2}) {
+  for (VectorForm f : {VectorForm::kAvx512, VectorForm::kAvx2, VectorForm::kSse2}) {
     if (VectorFormAvailable(f)) return f;
   }
   return VectorForm::kPortable;
@@ -185,6 +207,10 @@ VectorForm BestVectorForm() {
 
 VectorKernels VectorRgbKernelsFor(VectorForm form, uint32_t pixelBytes, bool withAlpha) {
   switch (form) {
+#if defined(ZELK_HAVE_AVX512_BLOCKS)
+    case VectorForm::kAvx512:
+      return RgbKernelsOf<Avx512Blocks>(pixelBytes, withAlpha);
+#endif
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
     case VectorForm::kAvx2:
       return RgbKernelsOf<Avx2Blocks>(pixelBytes, withAlpha);
@@ -200,6 +226,10 @@ VectorKernels VectorRgbKernelsFor(VectorForm form, uint32_t pixelBytes, bool wit
 
 VectorKernels VectorYuvKernelsFor(VectorForm form, bool uyvy) {
   switch (form) {
+#if defined(ZELK_HAVE_AVX512_BLOCKS)
+    case VectorForm::kAvx512:
+      return YuvKernelsOf<Avx512Blocks>(uyvy);
+#endif
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
     case VectorForm::kAvx2:
       return YuvKernelsOf<Avx2Blocks>(uyvy);
