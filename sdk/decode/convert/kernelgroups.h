@@ -17,6 +17,14 @@
 
 namespace zelk {
 
+// Asks for the cache line `offset` bytes from p ahead of its use. A hint only: it never faults,
+// so the address may lie past the end of a buffer (the rows below the last one).
+inline void PrefetchLine(const void* p, ptrdiff_t offset) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + offset));
+#endif
+}
+
 // The cursor's moving pointers, held in locals for the length of one kernel call.
 struct RowPointers {
   uint8_t* dest;

@@ -93,10 +93,10 @@ void ConvertRuns(ConvertCursor* c, const RunList& runs) {
     uint32_t count = runs.end[i] - x;
     RowPointers p(c->dest + size_t(x) * Work::kPixelBytes, c->luma + x, c->chromaV + x / 2,
                   c->chromaU + x / 2, c->alpha + x);
-    __builtin_prefetch(p.dest + 2 * c->pitch, 1);
-    __builtin_prefetch(p.luma + 2 * c->lumaStride);
-    __builtin_prefetch(p.chromaV + c->chromaVStride);
-    __builtin_prefetch(p.chromaU + c->chromaUStride);
+    PrefetchLine(p.dest, 2 * c->pitch);
+    PrefetchLine(p.luma, 2 * c->lumaStride);
+    PrefetchLine(p.chromaV, c->chromaVStride);
+    PrefetchLine(p.chromaU, c->chromaUStride);
     while (count) {
       const uint32_t left = Work::Convert(p, s, t, count, x);
       x += count - left;
@@ -138,17 +138,19 @@ ZELK_AVX512 ZELK_FLATTEN void Avx512RunsEntry(ConvertCursor* c, const RunList& r
 
 template <class Work>
 VectorKernels KernelsOf() {
-#if defined(ZELK_HAVE_AVX2_BLOCKS)
-  if constexpr (std::is_same_v<typename Work::Blocks, Avx2Blocks>) {
-    return {Avx2RowEntry<Work>, Avx2RunsEntry<Work>};
-  }
-#endif
+  // The AVX-512 blocks are built wherever the AVX2 ones are.
 #if defined(ZELK_HAVE_AVX512_BLOCKS)
-  if constexpr (std::is_same_v<typename Work::Blocks, Avx512Blocks>) {
+  using Blocks = typename Work::Blocks;
+  if constexpr (std::is_same_v<Blocks, Avx512Blocks>) {
     return {Avx512RowEntry<Work>, Avx512RunsEntry<Work>};
+  } else if constexpr (std::is_same_v<Blocks, Avx2Blocks>) {
+    return {Avx2RowEntry<Work>, Avx2RunsEntry<Work>};
+  } else {
+    return {RowEntry<Work>, RunsEntry<Work>};
   }
-#endif
+#else
   return {RowEntry<Work>, RunsEntry<Work>};
+#endif
 }
 
 template <class Blocks>
