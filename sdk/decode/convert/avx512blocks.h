@@ -44,28 +44,31 @@ ZELK_AVX512 inline __m512i Pick(__m512i a, __m512i lanes, __m512i b) {
 }  // namespace avx512
 
 struct Avx512Blocks {
+  // Set up by each call that has a whole step to do, so that conversions of short runs never
+  // touch the 512-bit registers.
   struct WideTerms {
     __m512i luma, chroma, offset, biasR, biasG, biasB, greenByte;
     __m512i firstHalves, secondHalves, evenLanes, oddLanes;  // the transpose's picks
+
+    ZELK_AVX512 explicit WideTerms(const DitherBias& d)
+        : luma(_mm512_set1_epi16(lanes::kLumaFactor)),
+          chroma(_mm512_set1_epi16(lanes::kChromaFactor)),
+          offset(_mm512_set1_epi16(int16_t(lanes::kRangeOffset))),
+          biasR(_mm512_set1_epi16(int16_t(d.words[kRed][0][0]))),
+          biasG(_mm512_set1_epi16(int16_t(d.words[kGreen][0][0]))),
+          biasB(_mm512_set1_epi16(int16_t(d.words[kBlue][0][0]))),
+          greenByte(_mm512_set1_epi16(int16_t(0xFF00))),
+          firstHalves(avx512::Lanes(0, 1, 2, 3, 8, 9, 10, 11)),
+          secondHalves(avx512::Lanes(4, 5, 6, 7, 12, 13, 14, 15)),
+          evenLanes(avx512::Lanes(0, 1, 4, 5, 8, 9, 12, 13)),
+          oddLanes(avx512::Lanes(2, 3, 6, 7, 10, 11, 14, 15)) {}
   };
 
   struct Terms {
     Avx2Blocks::Terms avx2;
-    WideTerms wide;
+    const DitherBias& dither;
 
-    ZELK_AVX512 explicit Terms(const ConvertState& s)
-        : avx2(s),
-          wide{_mm512_set1_epi16(lanes::kLumaFactor),
-               _mm512_set1_epi16(lanes::kChromaFactor),
-               _mm512_set1_epi16(int16_t(lanes::kRangeOffset)),
-               _mm512_set1_epi16(int16_t(s.dither.words[kRed][0][0])),
-               _mm512_set1_epi16(int16_t(s.dither.words[kGreen][0][0])),
-               _mm512_set1_epi16(int16_t(s.dither.words[kBlue][0][0])),
-               _mm512_set1_epi16(int16_t(0xFF00)),
-               avx512::Lanes(0, 1, 2, 3, 8, 9, 10, 11),
-               avx512::Lanes(4, 5, 6, 7, 12, 13, 14, 15),
-               avx512::Lanes(0, 1, 4, 5, 8, 9, 12, 13),
-               avx512::Lanes(2, 3, 6, 7, 10, 11, 14, 15)} {}
+    explicit Terms(const ConvertState& s) : avx2(s), dither(s.dither) {}
   };
 
   // Half 0 or 1 of a step, as in the AVX2 form but four 128-bit lanes wide: the lanes hold
@@ -133,8 +136,9 @@ struct Avx512Blocks {
     RowPointers p(dest, luma, chromaV, chromaU, alpha);
     if constexpr (sizeof(Pixel) == 4) {
       if (blocks >= 8) {
-        t.avx2.narrow.blueLow ? Wide64<kAlpha, true>(p, t.wide, blocks / 8)
-                              : Wide64<kAlpha, false>(p, t.wide, blocks / 8);
+        const WideTerms k(t.dither);
+        t.avx2.narrow.blueLow ? Wide64<kAlpha, true>(p, k, blocks / 8)
+                              : Wide64<kAlpha, false>(p, k, blocks / 8);
         blocks &= 7;
         if (!blocks) return;
       }
