@@ -106,35 +106,26 @@ void ConvertRuns(ConvertCursor* c, const RunList& runs) {
 }
 
 // The entries, built for the instruction set of the form's blocks so that all of the above
-// inlines into them.
-template <class Work>
-ZELK_FLATTEN uint32_t RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) {
-  return ConvertRow<Work>(c, count, x);
-}
-template <class Work>
-ZELK_FLATTEN void RunsEntry(ConvertCursor* c, const RunList& runs) {
-  ConvertRuns<Work>(c, runs);
-}
+// inlines into them. A target is an attribute, not a template argument, hence one macro for the
+// pair of entries of each instruction set.
+#define ZELK_KERNEL_ENTRIES(prefix, target)                                                     \
+  template <class Work>                                                                         \
+  target ZELK_FLATTEN uint32_t prefix##RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) { \
+    return ConvertRow<Work>(c, count, x);                                                       \
+  }                                                                                             \
+  template <class Work>                                                                         \
+  target ZELK_FLATTEN void prefix##RunsEntry(ConvertCursor* c, const RunList& runs) {           \
+    ConvertRuns<Work>(c, runs);                                                                 \
+  }
+
+ZELK_KERNEL_ENTRIES(Plain, )
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
-template <class Work>
-ZELK_AVX2 ZELK_FLATTEN uint32_t Avx2RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) {
-  return ConvertRow<Work>(c, count, x);
-}
-template <class Work>
-ZELK_AVX2 ZELK_FLATTEN void Avx2RunsEntry(ConvertCursor* c, const RunList& runs) {
-  ConvertRuns<Work>(c, runs);
-}
+ZELK_KERNEL_ENTRIES(Avx2, ZELK_AVX2)
 #endif
 #if defined(ZELK_HAVE_AVX512_BLOCKS)
-template <class Work>
-ZELK_AVX512 ZELK_FLATTEN uint32_t Avx512RowEntry(ConvertCursor* c, uint32_t count, uint32_t x) {
-  return ConvertRow<Work>(c, count, x);
-}
-template <class Work>
-ZELK_AVX512 ZELK_FLATTEN void Avx512RunsEntry(ConvertCursor* c, const RunList& runs) {
-  ConvertRuns<Work>(c, runs);
-}
+ZELK_KERNEL_ENTRIES(Avx512, ZELK_AVX512)
 #endif
+#undef ZELK_KERNEL_ENTRIES
 
 template <class Work>
 VectorKernels KernelsOf() {
@@ -146,10 +137,10 @@ VectorKernels KernelsOf() {
   } else if constexpr (std::is_same_v<Blocks, Avx2Blocks>) {
     return {Avx2RowEntry<Work>, Avx2RunsEntry<Work>};
   } else {
-    return {RowEntry<Work>, RunsEntry<Work>};
+    return {PlainRowEntry<Work>, PlainRunsEntry<Work>};
   }
 #else
-  return {RowEntry<Work>, RunsEntry<Work>};
+  return {PlainRowEntry<Work>, PlainRunsEntry<Work>};
 #endif
 }
 
