@@ -30,15 +30,14 @@ ZELK_AVX512 inline __m512i Sum(__m512i y1, __m512i chromaBias, __m512i offset) {
   return _mm512_subs_epu16(_mm512_adds_epi16(y1, chromaBias), offset);
 }
 
-// 64-bit lane picks from two registers (8 + i is lane i of the second).
-ZELK_AVX512 inline __m512i Lanes(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f,
-                                 int64_t g, int64_t h) {
-  return _mm512_set_epi64(h, g, f, e, d, c, b, a);
+// The order of the 32-bit groups (four luma bytes, or two widened chroma samples) that makes the
+// lane-wise interleaves come out as pixels in address order: group d is taken from group
+// 8 * bit 1 of d + 4 * bit 0 of d + d / 4.
+ZELK_AVX512 inline __m512i StepOrder() {
+  return _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
 }
-
-// The 64-bit lanes of a and b that `lanes` names.
-ZELK_AVX512 inline __m512i Pick(__m512i a, __m512i lanes, __m512i b) {
-  return _mm512_permutex2var_epi64(a, lanes, b);
+ZELK_AVX512 inline __m512i Ordered(__m512i order, __m512i x) {
+  return _mm512_permutex2var_epi32(x, order, x);
 }
 
 }  // namespace avx512
@@ -47,8 +46,7 @@ struct Avx512Blocks {
   // Set up by each call that has a whole step to do, so that conversions of short runs never
   // touch the 512-bit registers.
   struct WideTerms {
-    __m512i luma, chroma, offset, biasR, biasG, biasB, greenByte;
-    __m512i firstHalves, secondHalves, evenLanes, oddLanes;  // the transpose's picks
+    __m512i luma, chroma, offset, biasR, biasG, biasB, greenByte, order;
 
     ZELK_AVX512 explicit WideTerms(const DitherBias& d)
         : luma(_mm512_set1_epi16(lanes::kLumaFactor)),
@@ -58,10 +56,7 @@ struct Avx512Blocks {
           biasG(_mm512_set1_epi16(int16_t(d.words[kGreen][0][0]))),
           biasB(_mm512_set1_epi16(int16_t(d.words[kBlue][0][0]))),
           greenByte(_mm512_set1_epi16(int16_t(0xFF00))),
-          firstHalves(avx512::Lanes(0, 1, 2, 3, 8, 9, 10, 11)),
-          secondHalves(avx512::Lanes(4, 5, 6, 7, 12, 13, 14, 15)),
-          evenLanes(avx512::Lanes(0, 1, 4, 5, 8, 9, 12, 13)),
-          oddLanes(avx512::Lanes(2, 3, 6, 7, 10, 11, 14, 15)) {}
+          order(avx512::StepOrder()) {}
   };
 
   struct Terms {
@@ -71,8 +66,7 @@ struct Avx512Blocks {
     explicit Terms(const ConvertState& s) : avx2(s), dither(s.dither) {}
   };
 
-  // Half 0 or 1 of a step, as in the AVX2 form but four 128-bit lanes wide: the lanes hold
-  // pixels 0-3 | 16-19 | 32-35 | 48-51 (q0), 4-7 | 20-23 | ... (q1), and so on.
+  // Half 0 or 1 of a step, as in the AVX2 form but four 128-bit lanes wide.
   template <int kHalf, bool kAlpha, bool kBlueLow>
   ZELK_AVX512 static void WideHalf(const WideTerms& k, __m512i y, __m512i al, __m512i rc,
                                    __m512i gc, __m512i bc, __m512i& q0, __m512i& q1) {
@@ -96,11 +90,16 @@ struct Avx512Blocks {
     using namespace avx512;
     RowPointers p = row;
     for (; steps; --steps) {
-      const __m512i y = _mm512_loadu_si512(p.luma);
-      const __m512i v =
-          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.chromaV)));
-      const __m512i u =
-          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.chromaU)));
+      // Loaded in the step order: half 0's lanes then hold pixels 0-3 | 4-7 | 8-11 | 12-15 in
+      // their low words and 16-19 | ... | 28-31 in their high words, half 1 the same from 32,
+      // so each interleave below gives 16 pixels in address order.
+      const __m512i y = Ordered(k.order, _mm512_loadu_si512(p.luma));
+      const __m512i v = Ordered(
+          k.order,
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.chromaV))));
+      const __m512i u = Ordered(
+          k.order,
+          _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.chromaU))));
       const __m512i a = _mm512_mulhi_epi16(_mm512_slli_epi16(v, 5), k.chroma);
       const __m512i b = _mm512_mulhi_epi16(_mm512_slli_epi16(u, 4), k.chroma);
       // The biased chroma terms per sample, exactly as in the AVX2 form.
@@ -108,18 +107,15 @@ struct Avx512Blocks {
       const __m512i gc = _mm512_sub_epi16(_mm512_sub_epi16(k.biasG, a), b);
       const __m512i bc = _mm512_add_epi16(_mm512_add_epi16(_mm512_slli_epi16(b, 2), b), k.biasB);
       __m512i al = _mm512_setzero_si512();
-      if constexpr (kAlpha) al = _mm512_loadu_si512(p.alpha);
+      if constexpr (kAlpha) al = Ordered(k.order, _mm512_loadu_si512(p.alpha));
       __m512i q0, q1, q2, q3;
       WideHalf<0, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q0, q1);
       WideHalf<1, kAlpha, kBlueLow>(k, y, al, rc, gc, bc, q2, q3);
-      // Lane j of q0..q3 holds pixels 16j + 0-3, 4-7, 8-11, 12-15: a 4x4 transpose of the
-      // 128-bit lanes puts each 16 pixels into one register, stored as a whole cache line.
-      const __m512i t0 = Pick(q0, k.firstHalves, q1), t1 = Pick(q0, k.secondHalves, q1);
-      const __m512i t2 = Pick(q2, k.firstHalves, q3), t3 = Pick(q2, k.secondHalves, q3);
-      _mm512_storeu_si512(p.dest, Pick(t0, k.evenLanes, t2));
-      _mm512_storeu_si512(p.dest + 64, Pick(t0, k.oddLanes, t2));
-      _mm512_storeu_si512(p.dest + 128, Pick(t1, k.evenLanes, t3));
-      _mm512_storeu_si512(p.dest + 192, Pick(t1, k.oddLanes, t3));
+      // Each a whole cache line when the destination is aligned.
+      _mm512_storeu_si512(p.dest, q0);
+      _mm512_storeu_si512(p.dest + 64, q1);
+      _mm512_storeu_si512(p.dest + 128, q2);
+      _mm512_storeu_si512(p.dest + 192, q3);
       p.dest += 256;
       p.luma += 64;
       p.alpha += 64;
