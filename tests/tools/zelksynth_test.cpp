@@ -208,7 +208,8 @@ TEST_F(ZelksynthTest, SoundIsStereoLoudAndUnclipped) {
 }
 
 TEST_F(ZelksynthTest, BadCommandLinesExit2AndWriteNothing) {
-  const std::string video = " " + Path("v.y4m");
+  // Appended, not prepended to a temporary: that form trips a GCC 12 -O3 -Wrestrict false alarm.
+  const std::string video = std::string(" ").append(Path("v.y4m"));
   const char* const cases[] = {
       "--size 0x10", "--size 32768x2",     "--size 10",           "--rate 0",
       "--rate 25/0", "--seconds 0",        "--seconds 1.2345",    "--seconds 100001",
