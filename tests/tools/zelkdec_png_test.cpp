@@ -2,29 +2,21 @@
 // the frame into Xrgb32 at the displayed size.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decode/doframe_fixture.h"
 #include "tests/convert/convertframe_movie.h"
+#include "tools/tool_fixture.h"
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
 using test::PictureMovieRecipe;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 uint32_t BigEndian32(const std::string& s, size_t at) {
   return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
@@ -54,33 +46,15 @@ std::vector<std::string> ExpectedFrames(const std::vector<uint8_t>& bytes) {
   return frames;
 }
 
-class ZelkdecPngTest : public ::testing::Test {
+class ZelkdecPngTest : public test::ToolFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Tool())) GTEST_SKIP() << "zelkdec not built";
-    dir_ = fs::temp_directory_path() /
-           ("zelkdec_png_test_" + std::to_string(std::random_device()()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  static fs::path Tool() { return fs::path(ZELK_TOOLS_DIR) / "zelkdec" / "zelkdec"; }
-  int Exec(const std::string& args) {
-    const std::string command =
-        Tool().string() + " " + args + " >" + Path("stdout") + " 2>" + Path("stderr");
-    return std::system(command.c_str()) >> 8 & 0xFF;
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  ZelkdecPngTest() : ToolFixture({"zelkdec"}) {}
   size_t FilesStartingWith(const std::string& prefix) const {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(dir_))
       n += e.path().filename().string().rfind(prefix, 0) == 0;
     return n;
   }
-
-  fs::path dir_;
 };
 
 // The PPM pictures equal the library's full conversion of every frame, with both thread counts.
@@ -88,12 +62,12 @@ class ZelkdecPngTest : public ::testing::Test {
 TEST_F(ZelkdecPngTest, PpmFilesHoldEveryConvertedFrame) {
   const uint32_t frames = 8;
   const std::vector<uint8_t> bytes = test::MakeClusteredMovie(50, 34, frames);
-  std::ofstream(Path("m.zlk"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Write("m.zlk", bytes);
   const std::vector<std::string> expected = ExpectedFrames(bytes);
   ASSERT_EQ(expected.size(), frames);
   for (const char* threads : {"1", "2"}) {
-    ASSERT_EQ(Exec(Path("m.zlk") + " --threads " + threads + " --ppm " + Path("f_%03d.ppm")), 0)
+    ASSERT_EQ(
+        Exec(Path("m.zlk") + " --threads " + threads + " --ppm " + Path("f_%03d.ppm")).exitCode, 0)
         << ReadFile(Path("stderr"));
     EXPECT_EQ(FilesStartingWith("f_"), frames);
     for (uint32_t k = 1; k <= frames; ++k) {
@@ -113,9 +87,8 @@ TEST_F(ZelkdecPngTest, PngFilesHaveThePicturesSize) {
   r.height = 22;
   r.frames = 3;
   const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
-  std::ofstream(Path("m.zlk"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  ASSERT_EQ(Exec(Path("m.zlk") + " --frames 2 --png " + Path("OUT_%05d%%.png")), 0)
+  Write("m.zlk", bytes);
+  ASSERT_EQ(Exec(Path("m.zlk") + " --frames 2 --png " + Path("OUT_%05d%%.png")).exitCode, 0)
       << ReadFile(Path("stderr"));
   EXPECT_EQ(FilesStartingWith("OUT_"), 2u);
   for (const char* name : {"OUT_00001%.png", "OUT_00002%.png"}) {
@@ -132,14 +105,13 @@ TEST_F(ZelkdecPngTest, PngFilesHaveThePicturesSize) {
 
 TEST_F(ZelkdecPngTest, PatternsNeedOneNumberField) {
   for (const char* pattern : {"out.png", "out_%d_%d.png", "out_%s.png", "out_%x.png", "o_%5"})
-    EXPECT_EQ(Exec("m.zlk --png '" + Path(pattern) + "'"), 1) << pattern;
-  EXPECT_EQ(Exec("m.zlk --ppm"), 1);
+    EXPECT_EQ(Exec("m.zlk --png '" + Path(pattern) + "'").exitCode, 1) << pattern;
+  EXPECT_EQ(Exec("m.zlk --ppm").exitCode, 1);
   // A directory that does not exist: the first write fails and says so.
   PictureMovieRecipe r;
   const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
-  std::ofstream(Path("m.zlk"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  EXPECT_EQ(Exec(Path("m.zlk") + " --ppm " + Path("none/f_%d.ppm")), 1);
+  Write("m.zlk", bytes);
+  EXPECT_EQ(Exec(Path("m.zlk") + " --ppm " + Path("none/f_%d.ppm")).exitCode, 1);
   EXPECT_NE(ReadFile(Path("stderr")).find("cannot write"), std::string::npos);
 }
 

@@ -3,27 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "decode/doframe_movies.h"
+#include "tools/tool_fixture.h"
 
 namespace zelk {
 namespace {
 
-namespace fs = std::filesystem;
 using test::PictureMovieRecipe;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
+using test::ToolRun;
 
 // The visible plane that frame k of a recipe without raw blocks shows: each block keeps the
 // colour of the last frame that painted it.
@@ -41,40 +34,9 @@ std::string ExpectedPlane(const PictureMovieRecipe& r, uint32_t plane, uint32_t 
   return out;
 }
 
-class ZelkdecTest : public ::testing::Test {
+class ZelkdecTest : public test::ToolFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Tool())) GTEST_SKIP() << "zelkdec not built";
-    dir_ = fs::temp_directory_path() /
-           ("zelkdec_test_" + std::to_string(std::random_device()()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  static fs::path Tool() { return fs::path(ZELK_TOOLS_DIR) / "zelkdec" / "zelkdec"; }
-
-  struct Run {
-    int exitCode;
-    std::string out, err;
-  };
-  Run Exec(const std::string& args) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command =
-        Tool().string() + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    return {status >> 8 & 0xFF, ReadFile(out), ReadFile(err)};
-  }
-  std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path.string();
-  }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
+  ZelkdecTest() : ToolFixture({"zelkdec"}) {}
 };
 
 // Y, U and V as the picture shows them, for both chroma orders, with one thread and two.
@@ -96,7 +58,7 @@ TEST_F(ZelkdecTest, WritesThePicturesTheMovieShows) {
     r.height = 34;
     r.frames = c.frames;
     const std::string movie = Write("m.zlk", test::MakePictureMovie(r));
-    const Run run = Exec(movie + " --y4m " + Path("out.y4m") + " --threads " + c.threads);
+    const ToolRun run = Exec(movie + " --y4m " + Path("out.y4m") + " --threads " + c.threads);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string y4m = ReadFile(Path("out.y4m"));
     const std::string header = "YUV4MPEG2 W50 H34 F25:1 Ip A0:0 C420jpeg\n";
@@ -128,8 +90,8 @@ TEST_F(ZelkdecTest, AlphaPercentFramesAndGrey) {
   r.height = 16;
   r.frames = 6;
   const std::string movie = Write("m.zlk", test::MakePictureMovie(r));
-  const Run run = Exec(movie + " --y4m - --alpha " + Path("a.raw") + " --percent " + Path("p.txt") +
-                       " --frames 4");
+  const ToolRun run = Exec(movie + " --y4m - --alpha " + Path("a.raw") + " --percent " +
+                           Path("p.txt") + " --frames 4");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string header = "YUV4MPEG2 W24 H16 F25:1 Ip A0:0 C420jpeg\n";
   const size_t frameBytes = 6 + 24 * 16 + 2 * 12 * 8;
@@ -150,7 +112,7 @@ TEST_F(ZelkdecTest, Md5LinesMatchTheFramesBytes) {
   r.rawEvery = 4;
   const std::string movie = Write("m.zlk", test::MakePictureMovie(r));
   ASSERT_EQ(Exec(movie + " --y4m " + Path("out.y4m")).exitCode, 0);
-  const Run md5 = Exec(movie + " --md5 --threads 2");
+  const ToolRun md5 = Exec(movie + " --md5 --threads 2");
   ASSERT_EQ(md5.exitCode, 0) << md5.err;
   const std::string y4m = ReadFile(Path("out.y4m"));
   const size_t frameBytes = 64 * 48 * 3 / 2;
@@ -181,7 +143,7 @@ TEST_F(ZelkdecTest, DamagedInputAndBadArguments) {
        "zelkdec: the movie has no alpha plane\n"},
   };
   for (const Case& c : cases) {
-    const Run run = Exec(c.args);
+    const ToolRun run = Exec(c.args);
     EXPECT_EQ(run.exitCode, 1) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
   }
@@ -195,7 +157,7 @@ TEST_F(ZelkdecTest, AReadErrorEndsTheRun) {
   r.frames = 8;
   std::vector<uint8_t> bytes = test::MakePictureMovie(r);
   bytes.resize(bytes.size() - 200);
-  const Run run = Exec(Write("cut.zlk", bytes) + " --md5");
+  const ToolRun run = Exec(Write("cut.zlk", bytes) + " --md5");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("read error"), std::string::npos) << run.err;
 }

@@ -3,22 +3,22 @@
 // channel count, read back with our own WAV reader.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decode/audio_open_fixture.h"
 #include "sdk/encode/media/wavreader.h"
+#include "tools/tool_fixture.h"
 
 namespace zelk {
 namespace {
 
 namespace fs = std::filesystem;
 using enc::AudioVariant;
+using test::ReadFile;
+using test::ToolRun;
 
 struct Wav {
   enc::WavInfo info;
@@ -33,15 +33,9 @@ Wav ReadWav(const fs::path& path) {
   return w;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class ZelkdecWav : public ::testing::Test {
+class ZelkdecWav : public test::ToolFixture {
  protected:
+  ZelkdecWav() : ToolFixture({"zelkdec"}) {}
   static void SetUpTestSuite() {
     // Ids 0 and 3: a mono track of one variant and a stereo track of the other.
     movie_ = new test::SoundMovie(test::MakeSoundMovie(
@@ -51,27 +45,13 @@ class ZelkdecWav : public ::testing::Test {
     delete movie_;
     movie_ = nullptr;
   }
+  // Every test runs the tool on the suite's movie, written into its folder.
   void SetUp() override {
-    if (!fs::exists(Tool())) GTEST_SKIP() << "zelkdec not built";
-    dir_ = fs::temp_directory_path() /
-           ("zelkdec_wav_" + std::to_string(std::random_device()()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    input_ = (dir_ / "movie.zlk").string();
-    std::ofstream(input_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(movie_->bytes.data()),
-               std::streamsize(movie_->bytes.size()));
+    ToolFixture::SetUp();
+    if (IsSkipped()) return;
+    input_ = Write("movie.zlk", movie_->bytes);
   }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  static fs::path Tool() { return fs::path(ZELK_TOOLS_DIR) / "zelkdec" / "zelkdec"; }
-  // The exit code; stderr lands in dir_/stderr.
-  int Exec(const std::string& args) {
-    const std::string command = Tool().string() + " " + input_ + " " + args + " >" +
-                                (dir_ / "stdout").string() + " 2>" + (dir_ / "stderr").string();
-    return std::system(command.c_str()) >> 8 & 0xFF;
-  }
+  ToolRun Exec(const std::string& args) const { return ToolFixture::Exec(input_ + " " + args); }
   void ExpectTrack(const fs::path& path, uint32_t fileTrack, uint32_t rate, uint32_t channels) {
     SCOPED_TRACE(path.string());
     const Wav w = ReadWav(path);
@@ -82,7 +62,6 @@ class ZelkdecWav : public ::testing::Test {
   }
 
   static test::SoundMovie* movie_;
-  fs::path dir_;
   std::string input_;
 };
 
@@ -97,7 +76,8 @@ TEST_F(ZelkdecWav, OneTrackAtItsStoredRateAndChannels) {
                        Case{"--track 0 --threads 2", 0, 22050, 1}}) {
     SCOPED_TRACE(c.args);
     const fs::path out = dir_ / "out.wav";
-    ASSERT_EQ(Exec("--wav " + out.string() + " " + c.args), 0) << ReadText(dir_ / "stderr");
+    ASSERT_EQ(Exec("--wav " + out.string() + " " + c.args).exitCode, 0)
+        << ReadFile(dir_ / "stderr");
     ExpectTrack(out, c.fileTrack, c.rate, c.channels);
   }
 }
@@ -105,11 +85,12 @@ TEST_F(ZelkdecWav, OneTrackAtItsStoredRateAndChannels) {
 TEST_F(ZelkdecWav, EveryTrackIntoTheFolderBesideThePictures) {
   const fs::path folder = dir_ / "sound";
   fs::create_directories(folder);
-  ASSERT_EQ(Exec("--wav-dir " + folder.string() + " --md5"), 0) << ReadText(dir_ / "stderr");
+  ASSERT_EQ(Exec("--wav-dir " + folder.string() + " --md5").exitCode, 0)
+      << ReadFile(dir_ / "stderr");
   ExpectTrack(folder / "track0.wav", 0, 22050, 1);
   ExpectTrack(folder / "track3.wav", 1, 44100, 2);
   // The pictures still come out: one line per frame.
-  const std::string md5 = ReadText(dir_ / "stdout");
+  const std::string md5 = ReadFile(dir_ / "stdout");
   EXPECT_EQ(std::count(md5.begin(), md5.end(), '\n'), 60);
 }
 
@@ -124,9 +105,9 @@ TEST_F(ZelkdecWav, RefusesWhatItCannotWrite) {
                         Case{"--wav " + out + " --wav-dir " + dir_.string(), "exclude each other"},
                         Case{"--wav " + (dir_ / "no" / "x.wav").string(), "cannot write"}}) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(Exec(c.args), 1);
-    EXPECT_NE(ReadText(dir_ / "stderr").find(c.message), std::string::npos)
-        << ReadText(dir_ / "stderr");
+    EXPECT_EQ(Exec(c.args).exitCode, 1);
+    EXPECT_NE(ReadFile(dir_ / "stderr").find(c.message), std::string::npos)
+        << ReadFile(dir_ / "stderr");
   }
 }
 

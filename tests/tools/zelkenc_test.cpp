@@ -2,12 +2,11 @@
 // index are right, the rate control holds, and bad input fails cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "sdk/encode/media/wavwriter.h"
 #include "sdk/encode/video/enc/syntheticclip.h"
 #include "tests/encode/decoder_rig.h"
+#include "tools/tool_fixture.h"
 #include "zelk/zelk.h"
 
 namespace zelk::test {
@@ -26,34 +26,9 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-class ZelkencTest : public ::testing::Test {
+class ZelkencTest : public ToolFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Tool())) GTEST_SKIP() << "zelkenc not built";
-    dir_ = fs::temp_directory_path() /
-           ("zelkenc_test_" + std::to_string(std::random_device()()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  static fs::path Tool() { return fs::path(ZELK_TOOLS_DIR) / "zelkenc" / "zelkenc"; }
-
-  int Run(const std::string& args, std::string* err = nullptr) {
-    const fs::path errPath = dir_ / "stderr";
-    const std::string command =
-        Tool().string() + " " + args + " >" + (dir_ / "stdout").string() + " 2>" + errPath.string();
-    const int status = std::system(command.c_str());
-    if (err) {
-      std::ifstream in(errPath);
-      std::stringstream s;
-      s << in.rdbuf();
-      *err = s.str();
-    }
-    return status >> 8 & 0xFF;
-  }
+  ZelkencTest() : ToolFixture({"zelkenc"}) {}
 
   std::string Clip(const char* name, uint32_t w, uint32_t h, uint32_t frames, uint32_t rate = 10,
                    const char* colour = "C420jpeg") {
@@ -91,14 +66,12 @@ class ZelkencTest : public ::testing::Test {
     EXPECT_NE(h, nullptr) << ZelkGetError();
     if (h) ZelkCloseMovie(h);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(ZelkencTest, MovieDecodesCloseToItsSource) {
   const std::string clip = Clip("in.y4m", 45, 31, 14);
   const std::string out = (dir_ / "out.zlk").string();
-  ASSERT_EQ(Run("-o " + out + " --keyint 5 --preset fast " + clip), 0);
+  ASSERT_EQ(Exec("-o " + out + " --keyint 5 --preset fast " + clip).exitCode, 0);
   const std::vector<uint8_t> m = Read("out.zlk");
   ASSERT_GE(m.size(), 44u);
   EXPECT_EQ(std::string(m.begin(), m.begin() + 4), "ZLKi");
@@ -153,7 +126,7 @@ TEST_F(ZelkencTest, OptionsReachTheHeader) {
   };
   const std::string out = (dir_ / "out.zlk").string();
   for (const Case& c : cases) {
-    ASSERT_EQ(Run("-q -o " + out + " " + c.args + " " + clip), 0) << c.args;
+    ASSERT_EQ(Exec("-q -o " + out + " " + c.args + " " + clip).exitCode, 0) << c.args;
     const std::vector<uint8_t> m = Read("out.zlk");
     EXPECT_EQ(m[3], c.version) << c.args;
     EXPECT_EQ(Le32(m, 36), c.flags) << c.args;
@@ -179,7 +152,8 @@ TEST_F(ZelkencTest, SoundTracksTravelWithTheirIdsAndHints) {
   writeWav(mono, {8000, 1, 8}, 4000);
   const std::string out = (dir_ / "out.zlk").string();
   ASSERT_EQ(
-      Run("-q -o " + out + " --track-id 7 " + clip + " " + stereo.string() + " " + mono.string()),
+      Exec("-q -o " + out + " --track-id 7 " + clip + " " + stereo.string() + " " + mono.string())
+          .exitCode,
       0);
   const std::vector<uint8_t> m = Read("out.zlk");
   ASSERT_EQ(Le32(m, 40), 2u);
@@ -224,7 +198,9 @@ TEST_F(ZelkencTest, BitrateHoldsOverEverySecond) {
   } cases[] = {{clip, 2500}, {clip + " " + sound.string(), 9000}};
   const std::string out = (dir_ / "out.zlk").string();
   for (const Case& c : cases) {
-    ASSERT_EQ(Run("-q -o " + out + " --bitrate " + std::to_string(c.target) + " " + c.inputs), 0);
+    ASSERT_EQ(
+        Exec("-q -o " + out + " --bitrate " + std::to_string(c.target) + " " + c.inputs).exitCode,
+        0);
     const std::vector<uint8_t> m = Read("out.zlk");
     const uint32_t frames = Le32(m, 8);
     ASSERT_EQ(frames, 40u);
@@ -267,13 +243,13 @@ TEST_F(ZelkencTest, BadInputFailsNamingTheFileAndLeavesNothing) {
   };
   const std::string out = (dir_ / "out.zlk").string();
   for (const Case& c : cases) {
-    std::string err;
-    EXPECT_EQ(Run("-o " + out + " " + c.args, &err), 1) << c.args;
-    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    const ToolRun run = Exec("-o " + out + " " + c.args);
+    EXPECT_EQ(run.exitCode, 1) << c.args;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     for (const auto& entry : fs::directory_iterator(dir_))
       EXPECT_EQ(entry.path().string().find("out.zlk"), std::string::npos) << entry.path();
   }
-  EXPECT_EQ(Run("-o " + out + " --preset quick " + good), 2);
+  EXPECT_EQ(Exec("-o " + out + " --preset quick " + good).exitCode, 2);
 }
 
 }  // namespace

@@ -1,68 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sdk/decode/zelkformat.h"
 #include "sdk/encode/containerwriter.h"
+#include "tools/tool_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using zelk::test::ToolRun;
 
-struct ToolRun {
-  int exitCode;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class ToolTest : public ::testing::Test {
+// zelkinfo on small movies written here, and on a clip zelksynth made and zelkenc encoded.
+class ToolTest : public zelk::test::ToolFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Tool("zelkinfo")) || !fs::exists(Tool("zelkenc"))) {
-      GTEST_SKIP() << "tools not built";
-    }
-    // Random, so that builds testing at the same time do not share a folder.
-    dir_ = fs::temp_directory_path() /
-           ("zelkinfo_test_" + std::to_string(std::random_device()()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  static fs::path Tool(const char* name) { return fs::path(ZELK_TOOLS_DIR) / name / name; }
-
-  ToolRun Exec(const char* tool, const std::string& args) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command =
-        Tool(tool).string() + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    // The shell's status word: the exit code sits in its second byte.
-    return {status >> 8 & 0xFF, ReadText(out), ReadText(err)};
-  }
-
-  std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path.string();
-  }
-
-  fs::path dir_;
+  ToolTest() : ToolFixture({"zelkinfo", "zelkenc"}) {}
 };
 
 std::vector<uint8_t> SmallMovie() {

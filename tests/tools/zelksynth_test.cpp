@@ -4,35 +4,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "sdk/encode/media/y4mwriter.h"
+#include "tools/tool_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zelk::test::ReadFile;
+using zelk::test::ToolRun;
 
 uint32_t Le(const std::string& bytes, size_t at, int size) {
   uint32_t v = 0;
   for (int i = size - 1; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + i]);
   return v;
 }
-
-struct SynthRun {
-  int exitCode;
-  std::string out, err;
-};
 
 // A Y4M file as written, read back plane by plane.
 struct Clip {
@@ -60,35 +49,13 @@ struct Clip {
   size_t frameBytes = 0;
 };
 
-class ZelksynthTest : public ::testing::Test {
+class ZelksynthTest : public zelk::test::ToolFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Tool())) GTEST_SKIP() << "tools not built";
-    dir_ = fs::temp_directory_path() /
-           ("zelksynth_test_" + std::to_string(std::random_device()()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  static fs::path Tool() { return fs::path(ZELK_TOOLS_DIR) / "zelksynth" / "zelksynth"; }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-  SynthRun Exec(const std::string& args) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command =
-        Tool().string() + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    return {status >> 8 & 0xFF, ReadFile(out), ReadFile(err)};
-  }
-
-  fs::path dir_;
+  ZelksynthTest() : ToolFixture({"zelksynth"}) {}
 };
 
 TEST_F(ZelksynthTest, DefaultsAreSixSecondsOf640x360At25WithStereoSound) {
-  const SynthRun run = Exec(Path("clip.y4m") + " " + Path("clip.wav"));
+  const ToolRun run = Exec(Path("clip.y4m") + " " + Path("clip.wav"));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Clip clip(ReadFile(Path("clip.y4m")));
   EXPECT_EQ(clip.header, "YUV4MPEG2 W640 H360 F25:1 Ip A0:0 C420jpeg\n");
@@ -118,8 +85,8 @@ TEST_F(ZelksynthTest, SizesRatesAndLengthsFollowTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const SynthRun run = Exec(std::string(c.args) + " " + Path("v.y4m") + " " + Path("a.wav") +
-                              " --alpha " + Path("alpha.y4m"));
+    const ToolRun run = Exec(std::string(c.args) + " " + Path("v.y4m") + " " + Path("a.wav") +
+                             " --alpha " + Path("alpha.y4m"));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* name : {"v.y4m", "alpha.y4m"}) {
       const Clip clip(ReadFile(Path(name)));
@@ -241,7 +208,8 @@ TEST_F(ZelksynthTest, SoundIsStereoLoudAndUnclipped) {
 }
 
 TEST_F(ZelksynthTest, BadCommandLinesExit2AndWriteNothing) {
-  const std::string video = " " + Path("v.y4m");
+  // Appended, not prepended to a temporary: that form trips a GCC 12 -O3 -Wrestrict false alarm.
+  const std::string video = std::string(" ").append(Path("v.y4m"));
   const char* const cases[] = {
       "--size 0x10", "--size 32768x2",     "--size 10",           "--rate 0",
       "--rate 25/0", "--seconds 0",        "--seconds 1.2345",    "--seconds 100001",
@@ -249,7 +217,7 @@ TEST_F(ZelksynthTest, BadCommandLinesExit2AndWriteNothing) {
       "--frames",    "--rate 25/1/2",
   };
   for (const char* args : cases) {
-    const SynthRun run = Exec(std::string(args) + video);
+    const ToolRun run = Exec(std::string(args) + video);
     EXPECT_EQ(run.exitCode, 2) << args;
     EXPECT_EQ(run.err.rfind("zelksynth: ", 0), 0u) << args << ": " << run.err;
     EXPECT_FALSE(fs::exists(Path("v.y4m"))) << args;
@@ -257,7 +225,7 @@ TEST_F(ZelksynthTest, BadCommandLinesExit2AndWriteNothing) {
   EXPECT_EQ(Exec("").exitCode, 2);
   EXPECT_EQ(Exec(Path("a") + " " + Path("b") + " " + Path("c")).exitCode, 2);
   // Far more sound than a WAV file holds is refused before anything is written.
-  const SynthRun longSound =
+  const ToolRun longSound =
       Exec("--size 2x2 --rate 1/100000 --frames 100000" + video + " " + Path("a.wav"));
   EXPECT_EQ(longSound.exitCode, 2);
   EXPECT_NE(longSound.err.find("too long for a WAV file"), std::string::npos) << longSound.err;
@@ -266,7 +234,7 @@ TEST_F(ZelksynthTest, BadCommandLinesExit2AndWriteNothing) {
 }
 
 TEST_F(ZelksynthTest, UnwritableOutputExits1AndLeavesNoPartialClip) {
-  const SynthRun run = Exec("--size 8x8 --frames 2 " + Path("v.y4m") + " " + Path("missing/a.wav"));
+  const ToolRun run = Exec("--size 8x8 --frames 2 " + Path("v.y4m") + " " + Path("missing/a.wav"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("cannot write " + Path("missing/a.wav")), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(Path("v.y4m")));
