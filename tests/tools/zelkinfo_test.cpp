@@ -15,7 +15,7 @@ using zelk::test::ToolRun;
 // zelkinfo on small movies written here, and on a clip zelksynth made and zelkenc encoded.
 class ToolTest : public zelk::test::ToolFixture {
  protected:
-  ToolTest() : ToolFixture({"zelkinfo", "zelkenc"}) {}
+  ToolTest() : ToolFixture({"zelkinfo", "zelkenc", "zelksynth"}) {}
 };
 
 std::vector<uint8_t> SmallMovie() {
