@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/decode/zelkfile.h"
+#include "sdk/decode/io/zelkfile.h"
 #include "sdk/decode/zelkmovie.h"
 
 namespace {

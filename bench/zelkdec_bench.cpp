@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/decode/doframe_movies.h"
+#include "tests/decode/frame/doframe_movies.h"
 #include "zelk/zelk.h"
 
 namespace {

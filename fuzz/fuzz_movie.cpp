@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sdk/decode/audio/audiodecoder.h"
-#include "sdk/decode/zelksound.h"
+#include "sdk/decode/sound/zelksound.h"
 #include "zelk/zelk.h"
 
 namespace {

@@ -135,6 +135,16 @@ int ZelkSetSoundSystem(ZelkSoundSystem systemOpen, void* param);
    track, plays nothing and leaves the decoded sound in the tracks' rings for ZelkDrainSound.
    Its tracks are fed from the caller's thread. Installs it as ZelkSetSoundSystem does. */
 int ZelkUseNullSound(void);
+/* The sound back ends built into this library, by name ("dsound", "waveout", "xaudio2", "sdl2",
+   "null"): index from 0, null past the last. The first is this platform's default. */
+const char* ZelkSoundBackEndName(uint32_t index);
+/* The name of the back end that the player's sound-output number selects: 1 waveOut, 2 XAudio2,
+   any other number (or one whose back end is not built here) the platform's default. */
+const char* ZelkSoundBackEndForNumber(int32_t number);
+/* Installs the back end of that name (null: the platform's default) as ZelkSetSoundSystem does;
+   0 when no such back end is built here or it cannot work on this machine. Call before opening
+   movies, from any thread. */
+int ZelkUseSoundBackEnd(const char* name);
 /* Receives the decoded 16-bit PCM (interleaved, little-endian) of playing track `track`
    (position in playing order), in order. */
 typedef void (*ZelkSoundSink)(void* context, uint32_t track, const uint8_t* pcm, uint32_t bytes);

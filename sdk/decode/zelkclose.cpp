@@ -6,8 +6,8 @@
 
 #include "platform/nuvmem.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/zelkiothread.h"
-#include "sdk/decode/zelksound.h"
+#include "sdk/decode/io/zelkiothread.h"
+#include "sdk/decode/sound/zelksound.h"
 
 namespace zelk {
 namespace {

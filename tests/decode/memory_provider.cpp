@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sdk/decode/zelkio.h"
+#include "sdk/decode/io/zelkio.h"
 
 namespace zelk::test {
 namespace {

@@ -8,9 +8,9 @@
 #include "decode/memory_provider.h"
 #include "decode/movie_fixture.h"
 #include "platform/nuvfile.h"
-#include "sdk/decode/zelkiothread.h"
+#include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/zelkread.h"
+#include "sdk/decode/frame/zelksetframe.h"
 
 namespace zelk::test {
 namespace {

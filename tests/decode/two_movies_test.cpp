@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "decode/movie_fixture.h"
-#include "sdk/decode/zelkiothread.h"
+#include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/zelkread.h"
+#include "sdk/decode/frame/zelksetframe.h"
 
 namespace zelk::test {
 namespace {

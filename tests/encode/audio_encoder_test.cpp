@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_fixture.h"
+#include "decode/audio/audio_fixture.h"
 #include "encode/audio_encoder_fixture.h"
 #include "sdk/decode/audio/audioblock.h"
 #include "sdk/encode/audio/audioframesplit.h"

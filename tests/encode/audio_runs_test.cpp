@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "audio/audio_fixture.h"
+#include "decode/audio/audio_fixture.h"
 #include "sdk/decode/audio/audioblock.h"
 #include "sdk/decode/audio/audiotables.h"
 #include "sdk/encode/audio/audioruns.h"

@@ -10,7 +10,7 @@
 #include "sdk/encode/video/coeffwriter.h"
 #include "sdk/encode/video/dctenc_bits.h"
 #include "sdk/encode/video/dctenc_quads.h"
-#include "tests/video/dct_streams.h"
+#include "tests/decode/video/dct_streams.h"
 
 namespace {
 

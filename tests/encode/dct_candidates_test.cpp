@@ -9,8 +9,8 @@
 
 #include "sdk/decode/video/dct.h"
 #include "sdk/encode/video/enc/candidate.h"
-#include "tests/video/dct_streams.h"
-#include "tests/video/plane_rig.h"
+#include "tests/decode/video/dct_streams.h"
+#include "tests/decode/video/plane_rig.h"
 
 namespace {
 

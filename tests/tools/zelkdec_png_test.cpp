@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "decode/doframe_fixture.h"
-#include "tests/convert/convertframe_movie.h"
+#include "decode/frame/doframe_fixture.h"
+#include "tests/decode/convert/convertframe_movie.h"
 #include "tools/tool_fixture.h"
 
 namespace zelk {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/doframe_movies.h"
+#include "decode/frame/doframe_movies.h"
 #include "tools/tool_fixture.h"
 
 namespace zelk {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/audio_open_fixture.h"
+#include "decode/sound/audio_open_fixture.h"
 #include "sdk/encode/media/wavreader.h"
 #include "tools/tool_fixture.h"
 

@@ -2,7 +2,7 @@
 #include "sdk/decode/convert/dirtyrects.h"
 
 #include "sdk/decode/convert/pixelformat.h"
-#include "sdk/decode/zelkclock.h"
+#include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/zelkmovie.h"
 
 using namespace zelk;

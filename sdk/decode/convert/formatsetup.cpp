@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "sdk/decode/convert/emitters.h"
-#include "sdk/decode/convert/planar.h"
+#include "sdk/decode/convert/yv12copy.h"
 #include "sdk/decode/convert/scalarkernels.h"
 #include "sdk/decode/convert/scalartables.h"
 #include "sdk/decode/convert/vectorkernels.h"
@@ -120,7 +120,7 @@ void InstallScalarYuv(ConvertState& s, uint32_t format, bool) {
 }
 
 void InstallPlanar(ConvertState& s, uint32_t, bool) {
-  SetSizes(s.kernel, 1, 0, PlanarCopy, nullptr, nullptr);
+  SetSizes(s.kernel, 1, 0, Yv12Copy, nullptr, nullptr);
 }
 
 void InstallScalarCube(ConvertState& s, uint32_t format, bool) {
@@ -165,7 +165,7 @@ void ApplyScalingMode(KernelState& k, uint32_t mode, bool planar) {
   if (planar) {
     // YV12 writes straight into its three planes and never uses the temporary row.
     if (WidthDoubled(mode)) {
-      k.baseKernel = k.rowKernel = PlanarCopyDoubled;
+      k.baseKernel = k.rowKernel = Yv12CopyDoubled;
       k.destBytesPerSource = 2;
     }
     if (LinesDoubled(mode)) k.rowKernel = ConvertTwice;

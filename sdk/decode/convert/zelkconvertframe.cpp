@@ -4,10 +4,10 @@
 
 #include "sdk/decode/convert/convertframe.h"
 #include "sdk/decode/convert/dirtyrects.h"
-#include "sdk/decode/zelkclock.h"
+#include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/zelkstats.h"
+#include "sdk/decode/stats/zelkstats.h"
 
 namespace zelk {
 namespace {
