@@ -5,16 +5,17 @@
 #include <utility>
 
 #include "platform/nuvmem.h"
-#include "sdk/decode/frame/zelkasyncthread.h"
 #include "sdk/decode/clock/zelkclock.h"
-#include "sdk/decode/zelkclose.h"
+#include "sdk/decode/frame/zelkasyncthread.h"
 #include "sdk/decode/frame/zelkdoframe.h"
+#include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkmovie.h"
 #include "sdk/decode/zelkopen.h"  // kMsgOutOfMemory
 
 namespace zelk {
 namespace {
 
+constexpr const char* kMsgFrameReadError = "Error reading the frame.";
 constexpr const char* kMsgInProgress =
     "There is already an async decompression in progress on this HZELK.";
 
@@ -33,6 +34,14 @@ bool SeparateChangeMaps(ZelkMovie* m) {
   std::memset(map, 0, bytes);  // also the zero entry after the map's last row
   m->changeMapB = map;
   return true;
+}
+
+// A thread starts on the first decode that names it; numbers out of range are left to the queue,
+// which reports them.
+bool StartOnDemand(uint32_t n) {
+  if (n >= kAsyncThreadCount || AsyncThreadStarted(n)) return true;
+  // A second start racing with this one fails as "already loaded" but leaves the thread running.
+  return ZelkStartAsyncThread(n) || AsyncThreadStarted(n);
 }
 
 // Closing waits for the parts still in flight; the frame is then not finished.
@@ -55,6 +64,10 @@ extern "C" int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t thre
     ZelkSetError(kMsgOutOfMemory);
     return 0;
   }
+  if (!StartOnDemand(threadA) || (threadB != 0 && !StartOnDemand(threadB))) {
+    ZelkSetError(AsyncError());
+    return 0;
+  }
   if (!ZelkDecodeBegin(m, HandleMilliseconds())) return 0;
   InstallAsyncCloseHook(WaitForParts);
 
@@ -75,5 +88,30 @@ extern "C" int ZelkDecodeFrameWait(HZELK movie) {
   AsyncCollectFrame(m);
   if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
   ZelkDecodeEnd(m, HandleMilliseconds());
+  return 1;
+}
+
+extern "C" int ZelkDecodeFrame(HZELK movie) {
+  using namespace zelk;
+  ZelkMovie* m = MovieOf(movie);
+  if (!m) return 0;
+  if (InFlight(m)) {
+    ZelkSetError(kMsgInProgress);
+    return 0;
+  }
+  if (!SeparateChangeMaps(m)) {
+    ZelkSetError(kMsgOutOfMemory);
+    return 0;
+  }
+  // Nothing to do for a frame already decoded; a read error leaves the picture as it was.
+  if (ZelkDecodeBegin(m, HandleMilliseconds())) {
+    ZelkDecodeCore(m, kPartWhole);
+    if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
+    ZelkDecodeEnd(m, HandleMilliseconds());
+  }
+  if (m->readError) {
+    ZelkSetError(kMsgFrameReadError);
+    return 0;
+  }
   return 1;
 }
