@@ -151,6 +151,21 @@ typedef void (*ZelkSoundSink)(void* context, uint32_t track, const uint8_t* pcm,
 /* Hands every byte that the decode put in the playing tracks' rings to sink and empties them.
    For a movie on the null back end; call between frames, so that no ring overflows. */
 void ZelkDrainSound(HZELK movie, ZelkSoundSink sink, void* context);
+/* Moves the decoded sound of every playing track into its device, as far as the device takes it.
+   The sound thread does this for movies it serves (the call then does nothing while the thread
+   is inside the movie); a movie fed from the playback calls is fed by them. Call from the
+   playback thread or the sound thread. */
+void ZelkPumpSound(HZELK movie);
+/* Switches every playing track's device on (on != 0) or off; switching off empties the tracks'
+   rings. 1 when a device is on afterwards. Playback thread only. */
+int ZelkSetSoundOnOff(HZELK movie, int on);
+/* The position in playing order of the playing track with this id, or -1. Any thread. */
+int32_t ZelkFindPlayingTrack(HZELK movie, uint32_t trackId);
+/* Routes a playing track to speakers: its (left, right, left, ...) channels to speakers[0],
+   speakers[1], ... (speaker numbers 0 to 7, at most 8 entries). Only back ends with speaker
+   routing act on it. Playback thread only. */
+void ZelkSetSpeakerVolumes(HZELK movie, uint32_t trackId, const uint32_t* speakers, uint32_t count);
+
 
 /* Playback clock. Times are milliseconds of the library's clock. */
 /* 1 = too early (or paused): do not decode the next frame yet; 0 = go ahead. */
