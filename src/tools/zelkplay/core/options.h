@@ -43,6 +43,8 @@ struct PlayerOptions {
   uint32_t displayWidth = 0, displayHeight = 0, displayDepth = 0;  // 0: the current screen's
   uintptr_t parentWindow = 0;
   std::string profilerText;  // the /+ text; no effect on playback
+
+  bool operator==(const PlayerOptions&) const = default;
 };
 
 // Where the options come from. storedOptions is the program's own option text (cut at its first
