@@ -111,13 +111,13 @@ class FakeLibrary final : public Library {
   }
   int32_t GetDirtyRects(HZELK, uint32_t) override { return 1; }
   const ZelkRect* DirtyRects(HZELK) override { return &rect_; }
-  void GetRealtime(HZELK, RealtimeStats* s) override {
+  void GetRealtime(HZELK, ZelkRealtimeStats* s) override {
     *s = {};
     s->frameNum = movie->head.prevFrameNum;
     s->frames = 1;
     s->windowMs = 40;
   }
-  void GetSummary(HZELK, PlaybackSummary* s) override {
+  void GetSummary(HZELK, ZelkPlaybackSummary* s) override {
     *s = {};
     s->width = movie->head.width;
     s->height = movie->head.height;
@@ -143,7 +143,7 @@ struct FakeDisplayLog {
 class FakeDisplay final : public Display {
  public:
   explicit FakeDisplay(FakeDisplayLog& log) : log_(log) {}
-  uint32_t ConvertFlags() override { return Xrgb32; }
+  uint32_t ConvertFlags() override { return ZELK_XRGB32; }
   uint32_t BufferFlags() override { return 0; }
   bool Lock(PixelArea* a) override {
     a->memory = &pixel_;

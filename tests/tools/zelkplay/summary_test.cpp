@@ -21,8 +21,8 @@ TEST(Summary, DurationsInWords) {
   EXPECT_EQ(TenthsText(1234), "123.4");
 }
 
-PlaybackSummary KnownRun() {
-  PlaybackSummary s{};
+ZelkPlaybackSummary KnownRun() {
+  ZelkPlaybackSummary s{};
   s.width = 320, s.height = 180, s.totalMs = 2000, s.fileFrameRate = 30000;
   s.fileFrameRateDiv = 1001, s.frameRate = 30000, s.frameRateDiv = 1001, s.openMs = 12;
   s.frameCount = 60, s.framesPlayed = 60, s.skippedBlits = 3, s.soundSkips = 1;
@@ -63,7 +63,7 @@ TEST(Summary, TheReportOfAKnownRun) {
 
 TEST(Summary, EdgeCases) {
   DisplayDescription d{"x", 1, 1, 8};
-  PlaybackSummary s = KnownRun();
+  ZelkPlaybackSummary s = KnownRun();
   s.framesPlayed = 0;
   EXPECT_EQ(SummaryText(s, d), "") << "nothing played: no report";
 
@@ -79,7 +79,7 @@ TEST(Summary, EdgeCases) {
 }
 
 TEST(StatsLine, FiguresOverTheWindow) {
-  RealtimeStats r{};
+  ZelkRealtimeStats r{};
   r.frameNum = 120, r.frames = 24, r.windowMs = 960, r.videoMs = 96, r.audioMs = 9;
   r.frameReadMs = 5, r.idleReadMs = 5, r.busyReadMs = 48, r.blitMs = 480, r.bufferUsable = 999;
   r.bufferUsed = 499, r.dataRate = 70000;

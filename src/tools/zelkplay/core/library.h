@@ -33,8 +33,8 @@ class Library {
                                uint32_t width, uint32_t height, uint32_t flags) = 0;
   virtual int32_t GetDirtyRects(HZELK movie, uint32_t bufferFlags) = 0;
   virtual const ZelkRect* DirtyRects(HZELK movie) = 0;
-  virtual void GetRealtime(HZELK movie, RealtimeStats* stats) = 0;
-  virtual void GetSummary(HZELK movie, PlaybackSummary* summary) = 0;
+  virtual void GetRealtime(HZELK movie, ZelkRealtimeStats* stats) = 0;
+  virtual void GetSummary(HZELK movie, ZelkPlaybackSummary* summary) = 0;
 };
 
 // The library itself.

@@ -265,15 +265,15 @@ void Player::FrameStep() {
                       display_->ConvertFlags() | convertFlags_);
     display_->Unlock();
   }
-  if (convertFlags_ & ConvertAll) {
+  if (convertFlags_ & ZELK_CONVERT_ALL) {
     display_->Blit(nullptr, 0);
   } else {
     int32_t n = lib_.GetDirtyRects(movie_, display_->BufferFlags());
     if (n > 0) display_->Blit(lib_.DirtyRects(movie_), n);
   }
-  convertFlags_ &= ~ConvertAll;
+  convertFlags_ &= ~ZELK_CONVERT_ALL;
   if (o_.showStats) {
-    RealtimeStats stats{};
+    ZelkRealtimeStats stats{};
     lib_.GetRealtime(movie_, &stats);
     host_.DrawStatsLine(StatsLineText(stats), {0, picture_.y, static_cast<int32_t>(clientWidth_),
                                                static_cast<int32_t>(statusHeight_)});
@@ -332,7 +332,7 @@ void Player::StartClosingSplash() {
 void Player::Recentre(uint32_t cw, uint32_t ch) {
   picture_ = FitPicture(movieSize_, cw, ch, statusHeight_);
   display_->SetScale(static_cast<uint32_t>(picture_.width), static_cast<uint32_t>(picture_.height));
-  convertFlags_ |= ConvertAll;
+  convertFlags_ |= ZELK_CONVERT_ALL;
 }
 
 void Player::OnResize(uint32_t cw, uint32_t ch) {
@@ -350,7 +350,7 @@ void Player::OnFocus(bool gained) {
 }
 
 void Player::OnPaint() {
-  convertFlags_ |= ConvertAll;
+  convertFlags_ |= ZELK_CONVERT_ALL;
   if (display_) {
     display_->Blit(nullptr, 0);
     host_.EndFrame();

@@ -80,7 +80,7 @@ class Player {
   uint32_t clientWidth_ = 0;
   uint32_t convertFlags_ = 0;
   bool haveSummary_ = false;
-  PlaybackSummary summary_{};
+  ZelkPlaybackSummary summary_{};
 };
 
 }  // namespace zelkplay

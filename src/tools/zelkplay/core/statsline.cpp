@@ -5,7 +5,7 @@
 
 namespace zelkplay {
 
-std::string StatsLineText(const RealtimeStats& r) {
+std::string StatsLineText(const ZelkRealtimeStats& r) {
   uint64_t window = r.windowMs ? r.windowMs : 1;
   auto percent = [&](uint64_t ms) { return static_cast<int32_t>(ms * 100 / window); };
   int32_t fps = static_cast<int32_t>(uint64_t{r.frames} * 10000 / window);

@@ -13,7 +13,7 @@ constexpr const char kStatsSample[] =
     "Fre: 2000, FPS: 100.0, Buf: 100%, Vid: 55%, Aud: 55%, Blit: 55%, Read: 55%, Back: 55%, "
     "Rate: 1000000";
 
-std::string StatsLineText(const RealtimeStats& r);
+std::string StatsLineText(const ZelkRealtimeStats& r);
 
 }  // namespace zelkplay
 

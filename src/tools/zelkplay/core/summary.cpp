@@ -40,7 +40,7 @@ std::string DurationText(uint32_t t) {
   return Format("%u hour%s%u minute%s", h, h == 1 ? " " : "s ", m, Plural(m));
 }
 
-std::string SummaryText(const PlaybackSummary& s, const DisplayDescription& d) {
+std::string SummaryText(const ZelkPlaybackSummary& s, const DisplayDescription& d) {
   if (s.framesPlayed == 0) return {};
   uint32_t total = s.totalMs ? s.totalMs : 1;
   std::string movieRate = RatioTenths(s.fileFrameRate, 10, s.fileFrameRateDiv);

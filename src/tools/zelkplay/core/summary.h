@@ -23,7 +23,7 @@ std::string TenthsText(int32_t tenths);
 std::string DurationText(uint32_t ms);
 
 // The report, at most 2047 characters; empty when no frame was played (no report is due).
-std::string SummaryText(const PlaybackSummary& s, const DisplayDescription& display);
+std::string SummaryText(const ZelkPlaybackSummary& s, const DisplayDescription& display);
 
 }  // namespace zelkplay
 

@@ -48,8 +48,8 @@ class RealLibrary final : public Library {
     return ZelkGetDirtyRects(movie, flags);
   }
   const ZelkRect* DirtyRects(HZELK movie) override { return ZelkDirtyRects(movie); }
-  void GetRealtime(HZELK movie, RealtimeStats* s) override { ZelkGetRealtime(movie, s); }
-  void GetSummary(HZELK movie, PlaybackSummary* s) override { ZelkGetSummary(movie, s); }
+  void GetRealtime(HZELK movie, ZelkRealtimeStats* s) override { ZelkGetRealtime(movie, s); }
+  void GetSummary(HZELK movie, ZelkPlaybackSummary* s) override { ZelkGetSummary(movie, s); }
 
  private:
   bool drainSound_ = false;

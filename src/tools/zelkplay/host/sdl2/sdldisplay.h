@@ -20,7 +20,7 @@ class SdlDisplay final : public Display {
                                           std::string* error);
   ~SdlDisplay() override;
 
-  uint32_t ConvertFlags() override { return Xrgb32; }
+  uint32_t ConvertFlags() override { return ZELK_XRGB32; }
   uint32_t BufferFlags() override { return 0; }
   bool Lock(PixelArea* area) override;
   void Unlock() override {}
