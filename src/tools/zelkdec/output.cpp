@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include "picture.h"
+#include "sdk/encode/media/y4mwriter.h"
 
 namespace zelkdec {
 namespace {
@@ -27,8 +28,8 @@ bool FrameOutput::Open(const Options& o, HZELK movie, std::string* error) {
   }
   if (!o.y4mPath.empty()) {
     if (!y4m_.Open(o.y4mPath, error)) return false;
-    y4m_.Print("YUV4MPEG2 W%u H%u F%u:%u Ip A0:0 C420jpeg\n", width_, height_, movie->frameRate,
-               movie->frameRateDiv);
+    const zelk::enc::Y4mFormat format{width_, height_, movie->frameRate, movie->frameRateDiv};
+    y4m_.Print("%s", zelk::enc::Y4mHeader(format).c_str());
   }
   if (alpha_) {
     if (!alphaFile_.Open(o.alphaPath, error)) return false;
@@ -45,7 +46,7 @@ void FrameOutput::WriteAlpha(HZELK movie) {
   if (alphaPgm_) {
     alphaFile_.Print("P5\n%u %u\n255\n", width_, height_);
   } else {
-    alphaFile_.Print("FRAME\n");
+    alphaFile_.Print("%s", zelk::enc::kY4mFrameLine);
   }
   alphaFile_.Write(plane_.data(), plane_.size());
 }
@@ -65,7 +66,7 @@ void FrameOutput::Write(HZELK movie, uint32_t changedPercent) {
     if (md5Mode_ == Md5Mode::kFrames) digest_.Print("%s\n", frameMd5.HexDigest().c_str());
   }
   if (y4m_.is_open()) {
-    y4m_.Print("FRAME\n");
+    y4m_.Print("%s", zelk::enc::kY4mFrameLine);
     for (const Plane p : kPictureOrder) {
       CopyPlane(movie, p, &plane_);
       y4m_.Write(plane_.data(), plane_.size());

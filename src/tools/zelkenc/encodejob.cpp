@@ -110,8 +110,9 @@ int RunEncode(const Options& o) {
     format.alpha = alpha != nullptr;
     format.grey = o.grey;
     format.version = o.layout;
-    const bool wide = o.scaleMode >= 3 && o.scaleMode <= 5;
-    format.displayedWidth = wide ? 2 * video.width() : video.width();
+    ZelkScaling scaling;
+    ZelkInspectScaling(o.scaleMode, &scaling);
+    format.displayedWidth = scaling.widthFactor * video.width();
 
     zelk::enc::MovieSpec layout;
     layout.version = o.layout;
