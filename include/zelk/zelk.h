@@ -261,12 +261,15 @@ typedef struct ZelkPlaybackSummary {
 ZELK_API void ZelkGetRealtime(HZELK movie, ZelkRealtimeStats* stats);
 ZELK_API void ZelkGetSummary(HZELK movie, ZelkPlaybackSummary* summary);
 
-/* Async decode threads 0 to 7, kept for the life of the process once started. A decode starts
-   the threads it names when they are not running yet; ZelkStartAsyncThread starts one ahead of
-   time (0 with an error text when it runs already or cannot start). Any thread. */
+/* Async decode threads 0 to 7, kept for the life of the process once started. They do not start
+   on their own: start each thread that ZelkDecodeFrameAsync will name first (0 with an error text
+   when it runs already or cannot start). For decoding without threads, see ZelkDecodeFrame. Any
+   thread. */
 ZELK_API int ZelkStartAsyncThread(uint32_t threadNumber);
 /* Starts decoding the current frame: the whole frame on threadA when threadB is 0, else the luma
-   on threadA and the rest on threadB. 1 when a part is in flight. */
+   on threadA and the rest on threadB. 1 when a part is in flight; 0 when nothing could start,
+   with the reason in ZelkGetError ("Invalid thread number." for a thread that is not running):
+   the picture then stays as it was. */
 ZELK_API int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
 /* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
 ZELK_API int ZelkDecodeFrameWait(HZELK movie);

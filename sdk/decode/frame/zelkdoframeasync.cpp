@@ -36,14 +36,6 @@ bool SeparateChangeMaps(ZelkMovie* m) {
   return true;
 }
 
-// A thread starts on the first decode that names it; numbers out of range are left to the queue,
-// which reports them.
-bool StartOnDemand(uint32_t n) {
-  if (n >= kAsyncThreadCount || AsyncThreadStarted(n)) return true;
-  // A second start racing with this one fails as "already loaded" but leaves the thread running.
-  return ZelkStartAsyncThread(n) || AsyncThreadStarted(n);
-}
-
 // Closing waits for the parts still in flight; the frame is then not finished.
 void WaitForParts(ZelkMovie* m) {
   if (InFlight(m)) AsyncCollectFrame(m);
@@ -62,10 +54,6 @@ extern "C" int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t thre
   }
   if (!SeparateChangeMaps(m)) {
     ZelkSetError(kMsgOutOfMemory);
-    return 0;
-  }
-  if (!StartOnDemand(threadA) || (threadB != 0 && !StartOnDemand(threadB))) {
-    ZelkSetError(AsyncError());
     return 0;
   }
   if (!ZelkDecodeBegin(m, HandleMilliseconds())) return 0;
