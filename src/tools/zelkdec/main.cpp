@@ -90,6 +90,9 @@ int Run(const zelkdec::Options& o) {
     zelktool::Report(kTool, o.input, "the movie has no alpha plane");
     return zelktool::kExitFailure;
   }
+  // The threads live as long as the process; a second start of a running one is harmless.
+  ZelkStartAsyncThread(0);
+  if (o.threads == 2) ZelkStartAsyncThread(1);
   const uint32_t second = o.threads == 2 ? 1 : 0;
 
   // From here on every output that was opened is closed complete, also when the run fails.
