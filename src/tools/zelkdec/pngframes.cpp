@@ -4,6 +4,7 @@
 
 #include "pngwriter.h"
 #include "ppmwriter.h"
+#include "outputsafety.h"
 #include "toolinfo.h"
 
 namespace zelkdec {
@@ -80,8 +81,8 @@ bool ImageFrames::Write(HZELK movie, uint32_t n, std::string* error) {
   const std::string path = FrameFileName(pattern_, n);
   if (kind_ == ImageKind::kPng) return WritePng(path, pixels_.data(), w, h, alpha, error);
   if (WritePpm(path, pixels_.data(), w, h)) return true;
-  *error = path + ": " + zelktool::SystemReason() + "; removed it";
-  std::remove(path.c_str());
+  *error = path + ": " + zelktool::SystemReason();
+  if (zelktool::RemoveIfRegular(path)) *error += "; removed it";
   return false;
 }
 
