@@ -34,8 +34,8 @@ TEST_F(ToolConventions, HelpVersionAndWrongArguments) {
     EXPECT_EQ(Exec(tool, "-h").out, help.out);
     const ToolRun version = Exec(tool, "--version");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string(tool) + " " + ZelkGetVersion() + " (libzelk " +
-                               ZelkGetVersion() + ")\n");
+    EXPECT_EQ(version.out,
+              std::string(tool) + " " + ZelkGetVersion() + " (libzelk " + ZelkGetVersion() + ")\n");
     for (const char* args : {"-V", "--no-such-option x", "x -V y", ""}) {
       const ToolRun run = Exec(tool, args);
       // zelksynth's defaults make a clip even from no arguments but a file name.

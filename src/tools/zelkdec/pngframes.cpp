@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "outputsafety.h"
 #include "pngwriter.h"
 #include "ppmwriter.h"
-#include "outputsafety.h"
 #include "toolinfo.h"
 
 namespace zelkdec {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "pngframes.h"
 #include "outputsafety.h"
+#include "pngframes.h"
 #include "toolinfo.h"
 
 namespace zelkdec {
