@@ -2,7 +2,6 @@
 // as their bits come in, and single values waiting for a later pass.
 #pragma once
 #include <cstdint>
-#include <cstring>
 
 #include "sdk/decode/video/bitreader.h"
 
@@ -63,7 +62,7 @@ bool WalkCodingList(VideoBitReader& reader, CodingList& list, NewValue& newValue
   for (uint32_t e = start; e < list.tail;) {
     const uint32_t staying = reader.SkipZeros(list.tail - e);
     if (keep != e) {
-      std::memmove(&list.entries[keep], &list.entries[e], staying * sizeof(CodingEntry));
+      for (uint32_t k = 0; k < staying; ++k) list.entries[keep + k] = list.entries[e + k];
     }
     keep += staying;
     e += staying;
