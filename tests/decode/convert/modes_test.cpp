@@ -49,7 +49,7 @@ TEST(ConvertModes, EveryModeRearrangesTheUnscaledLines) {
         const size_t lineBytes = size_t(width) * bpp;
         const auto convert = [&](Picture& p, uint32_t mode) {
           Target t = MakeTarget(width, h, format);
-          ConvertState s = FreshState(BestVectorForm());
+          ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
           Convert(s, p, t, {.flags = format | Mode(mode), .features = features});
           return t;
         };
@@ -60,14 +60,14 @@ TEST(ConvertModes, EveryModeRearrangesTheUnscaledLines) {
           SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width << " mode "
                                             << mode << " features " << features);
           const Target t = convert(pic, mode);
-          const bool wide = WidthDoubled(mode);
+          const bool wide = ScaleDoublesWidth(mode);
           for (uint32_t line = 0; line < 2 * h; ++line) {
             // The unscaled line that this destination line shows, or none.
             const Target* from = &plain;
             uint32_t r = line;
-            if (LinesDoubled(mode)) {
+            if (ScaleRepeatsLines(mode)) {
               r = line / 2;
-            } else if (LinesInterlaced(mode) || mode == 6) {
+            } else if (ScaleSpreadsLines(mode) || mode == 6) {
               from = line % 2 ? nullptr : mode == 6 ? &fieldPlain : &plain;
               r = line / 2;
             }
@@ -91,7 +91,7 @@ TEST(ConvertModes, PackedYuvPairsAndLonePixels) {
   pic.U(0, 0) = 100, pic.U(2, 0) = 101, pic.V(0, 0) = 200, pic.V(2, 0) = 201;
   for (uint32_t features : {kWithMmx, kNoMmx}) {
     Target t = MakeTarget(4, 2, YUY2);
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Convert(s, pic, t, {.flags = YUY2, .features = features});
     EXPECT_EQ(Line(t, 0, 8), (std::vector<uint8_t>{10, 100, 20, 200, 30, 101, 40, 201}));
     Convert(s, pic, t, {.flags = UYVY, .features = features});
@@ -103,7 +103,7 @@ TEST(ConvertModes, PackedYuvFromAnOddColumnStartsWithItsLonePixel) {
   // Samples of columns 0..3: Y 10, 20, 30, 40; chroma pairs U 100, 101 and V 200, 201.
   const uint8_t luma[4] = {10, 20, 30, 40}, u[2] = {100, 101}, v[2] = {200, 201};
   for (uint32_t features : {kWithMmx, kNoMmx}) {
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     s.features = features;
     SelectKernel(s, YUY2, false);
     uint8_t out[8] = {};
@@ -158,7 +158,7 @@ TEST(ConvertModes, PackedYuvRowsFollowTheirSamplesInEveryWidth) {
           SCOPED_TRACE(::testing::Message()
                        << "width " << width << " format " << format << " mode " << mode);
           Target t = MakeTarget(width, 3, format);
-          ConvertState s = FreshState(BestVectorForm());
+          ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
           Convert(s, pic, t, {.flags = format | Mode(mode), .features = features});
           for (uint32_t r = 0; r < 3; ++r) {
             const std::vector<uint8_t> want = PackedLine(pic, r, format == UYVY, mode == 3);
@@ -173,7 +173,7 @@ TEST(ConvertModes, PackedYuvRowsFollowTheirSamplesInEveryWidth) {
 // YV12 output of pic in a mode without interlacing: luma lines, then V and U planes whose
 // lines are half as long.
 void ExpectPlanar(const Target& t, Picture& pic, uint32_t mode, bool bottomUp) {
-  const uint32_t lines = LinesDoubled(mode) ? 2 : 1, copies = WidthDoubled(mode) ? 2 : 1;
+  const uint32_t lines = ScaleRepeatsLines(mode) ? 2 : 1, copies = ScaleDoublesWidth(mode) ? 2 : 1;
   const size_t p = size_t(t.pitch), cp = p / 2;
   const uint8_t* low = t.bytes.data();
   const auto lumaLine = [&](uint32_t l) { return low + (bottomUp ? (t.lines - 1 - l) : l) * p; };
