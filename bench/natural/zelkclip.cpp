@@ -5,7 +5,6 @@
 #include <chrono>
 #include <vector>
 
-#include "sdk/decode/zelkmovie.h"
 #include "src/tools/zelkdec/md5.h"
 #include "src/tools/zelkdec/picture.h"
 #include "y4mclip.h"
@@ -38,9 +37,10 @@ class Movie {
     ZelkDecodeFrameWait(movie_);
     return !movie_->readError;
   }
-  const zelk::PlaneBuffer& Luma() const {
-    const zelk::FrameBuffers& fb = *zelk::MovieOf(movie_)->frameBuffers;
-    return fb.sets[fb.current].planes[zelk::kPlaneLuma];
+  ZelkPlane Luma() const {
+    ZelkPlane y{};
+    ZelkGetPlane(movie_, ZELK_PLANE_Y, &y);
+    return y;
   }
 
  private:
@@ -60,7 +60,7 @@ double ZelkPsnr(const std::string& moviePath, const std::string& y4mPath, uint32
   *frames = movie.frames();
   for (uint32_t k = 0; k < movie.frames() && source.Next(&planes); ++k) {
     if (!movie.Next()) return 0;
-    const zelk::PlaneBuffer& luma = movie.Luma();
+    const ZelkPlane luma = movie.Luma();
     for (uint32_t y = 0; y < source.height; ++y) {
       sse += SquaredError(luma.pixels + size_t(y) * luma.pitch,
                           planes.data() + size_t(y) * source.width, source.width);
