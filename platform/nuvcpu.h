@@ -14,9 +14,16 @@ uint32_t NuvCpuFeatures();
 
 struct NuvTopology {
   uint32_t processorCount;  // logical processors, 1..64
-  uint8_t order[64];        // placement order: one processor per core first, siblings at the back
+  uint8_t order[64];        // placement order: one processor per core first, siblings at the back;
+                            // entries from processorCount on are 0xFF
   uint32_t siblingCount;    // processors that share a core with an earlier entry of order
+  uint64_t allowed;         // processors the process may run on (bit n = processor n)
+  bool placeThreads;        // false: threads are left where the scheduler puts them
 };
 
-// Fills the process-wide topology once; later calls return it at once.
+// Fills the process-wide topology once; later calls return it at once. The order lists only the
+// processors that the process was allowed to run on at that moment (taskset, a container's CPU
+// set); "NUV_NO_THREAD_PLACEMENT" beginning with '1' turns placement off.
 const NuvTopology* NuvProcessorTopology();
+// The same facts read afresh, with the process's current processor set; not cached.
+void NuvReadProcessorTopology(NuvTopology* out);

@@ -1,5 +1,6 @@
 // Processor features from the identification instruction, and the placement order from Linux's
 // processor topology in sysfs (or, without sysfs, from the instruction's hyper-threading flag).
+#include <sched.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,7 +42,23 @@ bool HyperThreadingFlag() {
 #endif
 }
 
-NuvTopology ReadTopology() {
+// The processors the calling thread may run on (a new thread inherits them), as the low 64 bits;
+// 0 when the system does not say. Only processors at 64 and above turns placement off.
+uint64_t AllowedProcessors(bool* placementOff) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  uint64_t allowed = 0;
+  for (uint32_t cpu = 0; cpu < kNuvMaxProcessors; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) allowed |= uint64_t{1} << cpu;
+  }
+  if (allowed == 0 && CPU_COUNT(&set) > 0) *placementOff = true;
+  return allowed;
+}
+
+}  // namespace
+
+void NuvReadProcessorTopology(NuvTopology* out) {
   NuvTopologyFacts facts{};
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   facts.processorCount = online <= 0                  ? 1
@@ -49,12 +66,10 @@ NuvTopology ReadTopology() {
                                                       : static_cast<uint32_t>(online);
   NuvReadLinuxTopology("/sys/devices/system/cpu", &facts);
   if (facts.coreCount == 0 && facts.packageCount == 0) facts.hyperThreading = HyperThreadingFlag();
-  NuvTopology topology;
-  NuvTopologyOrder(facts, &topology);
-  return topology;
+  facts.placementOff = NuvThreadPlacementOff();
+  facts.allowed = AllowedProcessors(&facts.placementOff);
+  NuvTopologyOrder(facts, out);
 }
-
-}  // namespace
 
 uint32_t NuvCpuFeatures() {
   static const uint32_t features = ReadFeatures();  // the instruction traps to a hypervisor
@@ -62,7 +77,11 @@ uint32_t NuvCpuFeatures() {
 }
 
 const NuvTopology* NuvProcessorTopology() {
-  static const NuvTopology topology = ReadTopology();
+  static const NuvTopology topology = [] {
+    NuvTopology read;
+    NuvReadProcessorTopology(&read);
+    return read;
+  }();
   return &topology;
 }
 
