@@ -71,17 +71,11 @@ void ReadRecords(NuvTopologyFacts* facts) {
                          facts);
 }
 
-NuvTopology ReadTopology() {
-  NuvTopologyFacts facts{};
-  SYSTEM_INFO system{};
-  GetSystemInfo(&system);
-  const DWORD count = system.dwNumberOfProcessors;
-  facts.processorCount = count == 0 ? 1 : count > kNuvMaxProcessors ? kNuvMaxProcessors : count;
-  ReadRecords(&facts);
-  if (facts.coreCount == 0 && facts.packageCount == 0) facts.hyperThreading = HyperThreadingFlag();
-  NuvTopology topology;
-  NuvTopologyOrder(facts, &topology);
-  return topology;
+// The processors the process may run on; 0 when the system does not say.
+uint64_t AllowedProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+  return process;
 }
 
 }  // namespace
@@ -91,8 +85,25 @@ uint32_t NuvCpuFeatures() {
   return features;
 }
 
+void NuvReadProcessorTopology(NuvTopology* out) {
+  NuvTopologyFacts facts{};
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const DWORD count = system.dwNumberOfProcessors;
+  facts.processorCount = count == 0 ? 1 : count > kNuvMaxProcessors ? kNuvMaxProcessors : count;
+  ReadRecords(&facts);
+  if (facts.coreCount == 0 && facts.packageCount == 0) facts.hyperThreading = HyperThreadingFlag();
+  facts.placementOff = NuvThreadPlacementOff();
+  facts.allowed = AllowedProcessors();
+  NuvTopologyOrder(facts, out);
+}
+
 const NuvTopology* NuvProcessorTopology() {
-  static const NuvTopology topology = ReadTopology();
+  static const NuvTopology topology = [] {
+    NuvTopology read;
+    NuvReadProcessorTopology(&read);
+    return read;
+  }();
   return &topology;
 }
 

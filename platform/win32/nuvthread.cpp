@@ -11,6 +11,7 @@
 
 #include "platform/nuvcpu.h"
 #include "platform/nuvthreadcount.h"
+#include "platform/nuvtopologyorder.h"
 #include "platform/win32/nuvenvironment.h"
 #include "platform/win32/nuvoptional.h"
 #include "platform/win32/nuvthreadname.h"
@@ -173,11 +174,12 @@ int NuvThreadCreate(NuvThread* thread, NuvThreadEntry entry, uint32_t stackSize,
 
 void NuvThreadSetProcessor(NuvThread* thread, int32_t processor) {
   if (!thread) thread = Current();
+  const NuvTopology* topology = NuvProcessorTopology();
   if (processor == -1) {
-    const NuvTopology* topology = NuvProcessorTopology();
     processor = topology->order[(thread ? thread->slot : 0) % topology->processorCount];
   }
-  if (processor < 0 || processor >= 64) return;
+  // Never outside the process's processors, and never with placement turned off.
+  if (!NuvMayPlaceOn(*topology, processor)) return;
   HANDLE target = GetCurrentThread();
   if (thread) {
     const intptr_t handle = thread->handle.load(std::memory_order_acquire);
