@@ -1,13 +1,10 @@
-// Processor features from the identification instruction, and the placement order from Linux's
-// processor topology in sysfs (or, without sysfs, from the instruction's hyper-threading flag).
+// The placement order from Linux's processor topology in sysfs (or, without sysfs, from the
+// identification instruction's hyper-threading flag).
+#include "platform/nuvcpu.h"
+
 #include <sched.h>
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
-#include "platform/nuvcpu.h"
 #include "platform/nuvcpuid.h"
 #include "platform/nuvtopologyorder.h"
 #include "platform/posix/nuvlinuxtopology.h"
@@ -15,31 +12,9 @@
 
 namespace {
 
-uint32_t ReadFeatures() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax, ebx, ecx, edx;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
-  const uint32_t leaf1Edx = edx;
-  const uint32_t maxExtended = __get_cpuid_max(kCpuidExtendedBase, nullptr);
-  uint32_t extendedEdx = 0;
-  if (maxExtended > kCpuidExtendedBase &&
-      __get_cpuid(kCpuidExtendedBase + 1, &eax, &ebx, &ecx, &edx)) {
-    extendedEdx = edx;
-  }
-  return NuvCpuFeaturesFromCpuid(leaf1Edx, maxExtended, extendedEdx);
-#else
-  return 0;
-#endif
-}
-
 // Without sysfs: whether the identification instruction reports hyper-threading.
 bool HyperThreadingFlag() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax, ebx, ecx, edx;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & kCpuidHyperThreading);
-#else
-  return false;
-#endif
+  return (NuvReadCpuid().leaf1Edx & kCpuidHyperThreading) != 0;
 }
 
 // The processors the calling thread may run on (a new thread inherits them), as the low 64 bits;
@@ -69,11 +44,6 @@ void NuvReadProcessorTopology(NuvTopology* out) {
   facts.placementOff = NuvThreadPlacementOff();
   facts.allowed = AllowedProcessors(&facts.placementOff);
   NuvTopologyOrder(facts, out);
-}
-
-uint32_t NuvCpuFeatures() {
-  static const uint32_t features = ReadFeatures();  // the instruction traps to a hypervisor
-  return features;
 }
 
 const NuvTopology* NuvProcessorTopology() {

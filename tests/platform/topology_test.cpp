@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/nuvcpu.h"
-#include "platform/nuvcpuid.h"
 #include "platform/nuvtopologyorder.h"
 
 namespace {
@@ -123,29 +122,6 @@ TEST(NuvProcessorTopology, ListsEachProcessorOnceAndIsBuiltOnce) {
   const std::set<uint8_t> distinct(topology->order, topology->order + topology->processorCount);
   EXPECT_EQ(distinct.size(), topology->processorCount);
   EXPECT_LT(topology->siblingCount, topology->processorCount);
-}
-
-TEST(NuvCpuFeatures, DecodesTheIdentificationRegisters) {
-  const struct {
-    uint32_t leaf1Edx, maxExtended, extendedEdx, features;
-  } cases[] = {
-      {0, 0, 0, 0},
-      {kCpuidSse | kCpuidSse2, 0x80000001u, kCpuid3dNow, 0},  // nothing without MMX
-      {kCpuidMmx, 0, 0, NUV_CPU_MMX},
-      {kCpuidMmx | kCpuidSse2, 0, 0, NUV_CPU_MMX},  // SSE2 counts only with SSE
-      {kCpuidMmx | kCpuidSse, 0, 0, NUV_CPU_MMX | NUV_CPU_SSE},
-      {kCpuidMmx | kCpuidSse | kCpuidSse2, 0, 0, NUV_CPU_MMX | NUV_CPU_SSE | NUV_CPU_SSE2},
-      {kCpuidMmx, 0x80000000u, kCpuid3dNow, NUV_CPU_MMX},  // no extended leaf 1
-      {kCpuidMmx, 0x80000001u, kCpuid3dNow, NUV_CPU_MMX | NUV_CPU_3DNOW},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NuvCpuFeaturesFromCpuid(c.leaf1Edx, c.maxExtended, c.extendedEdx), c.features)
-        << std::hex << c.leaf1Edx << " " << c.maxExtended;
-  }
-#if defined(__x86_64__)
-  const uint32_t baseline = NUV_CPU_MMX | NUV_CPU_SSE | NUV_CPU_SSE2;  // every x86-64 processor
-  EXPECT_EQ(NuvCpuFeatures() & baseline, baseline);
-#endif
 }
 
 }  // namespace
