@@ -1,13 +1,6 @@
-// Processor features from the identification instruction, and the placement order from the
-// system's logical-processor records (or, where the system cannot tell, from the instruction's
-// hyper-threading flag).
+// The placement order from the system's logical-processor records (or, where the system cannot
+// tell, from the identification instruction's hyper-threading flag).
 #include <windows.h>
-
-#if defined(_MSC_VER)
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
 
 #include <vector>
 
@@ -20,38 +13,9 @@
 
 namespace {
 
-struct Registers {
-  uint32_t eax, ebx, ecx, edx;
-};
-
-// False where the processor has no such leaf.
-bool Cpuid(uint32_t leaf, Registers* out) {
-#if defined(_MSC_VER)
-  int r[4];
-  __cpuid(r, static_cast<int>(leaf & 0x80000000u));
-  if (static_cast<uint32_t>(r[0]) < leaf) return false;
-  __cpuid(r, static_cast<int>(leaf));
-  *out = {uint32_t(r[0]), uint32_t(r[1]), uint32_t(r[2]), uint32_t(r[3])};
-  return true;
-#else
-  unsigned eax, ebx, ecx, edx;
-  if (!__get_cpuid(leaf, &eax, &ebx, &ecx, &edx)) return false;
-  *out = {eax, ebx, ecx, edx};
-  return true;
-#endif
-}
-
-uint32_t ReadFeatures() {
-  Registers leaf1{}, top{}, extended{};
-  if (!Cpuid(1, &leaf1)) return 0;
-  const uint32_t maxExtended = Cpuid(kCpuidExtendedBase, &top) ? top.eax : 0;
-  if (maxExtended > kCpuidExtendedBase) Cpuid(kCpuidExtendedBase + 1, &extended);
-  return NuvCpuFeaturesFromCpuid(leaf1.edx, maxExtended, extended.edx);
-}
-
+// Without the processor records: whether the identification instruction reports hyper-threading.
 bool HyperThreadingFlag() {
-  Registers leaf1{};
-  return Cpuid(1, &leaf1) && (leaf1.edx & kCpuidHyperThreading);
+  return (NuvReadCpuid().leaf1Edx & kCpuidHyperThreading) != 0;
 }
 
 using LogicalProcessorInformation = BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION, PDWORD);
@@ -79,11 +43,6 @@ uint64_t AllowedProcessors() {
 }
 
 }  // namespace
-
-uint32_t NuvCpuFeatures() {
-  static const uint32_t features = ReadFeatures();  // the instruction traps to a hypervisor
-  return features;
-}
 
 void NuvReadProcessorTopology(NuvTopology* out) {
   NuvTopologyFacts facts{};
