@@ -6,6 +6,7 @@
 
 #include "pngframes.h"
 #include "pngwriter.h"
+#include "toolinfo.h"
 
 namespace zelkdec {
 namespace {
@@ -66,28 +67,42 @@ std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-bool WritePng(const std::string& path, const uint8_t* xrgb, uint32_t width, uint32_t height,
-              std::string* error) {
-  // Each row: filter type 0 (none), then R, G, B.
-  const size_t rowBytes = size_t(width) * 3 + 1;
+bool WritePng(const std::string& path, const uint8_t* argb, uint32_t width, uint32_t height,
+              bool withAlpha, std::string* error) {
+  if (!width || !height) {
+    *error = path + ": a PNG file cannot hold a picture of no pixels";
+    return false;
+  }
+  // Each row: filter type 0 (none), then R, G, B (and A).
+  const uint32_t channels = withAlpha ? 4 : 3;
+  const size_t rowBytes = size_t(width) * channels + 1;
   std::vector<uint8_t> raw(rowBytes * height);
   for (uint32_t y = 0; y < height; ++y) {
     raw[y * rowBytes] = 0;
-    XrgbRowToRgb(xrgb + size_t(y) * width * 4, width, raw.data() + y * rowBytes + 1);
+    ArgbRowToBytes(argb + size_t(y) * width * 4, width, withAlpha, raw.data() + y * rowBytes + 1);
   }
   std::vector<uint8_t> header;
   Put32(&header, width);
   Put32(&header, height);
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive, no interlace
+  // 8 bits, RGB or RGBA, deflate, adaptive filtering, no interlace.
+  header.insert(header.end(), {8, uint8_t(withAlpha ? 6 : 2), 0, 0, 0});
   std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Chunk(&file, "IHDR", header);
   Chunk(&file, "IDAT", Stored(raw));
   Chunk(&file, "IEND", {});
-  FILE* out = std::fopen(path.c_str(), "wb");
-  bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  if (out && std::fclose(out) != 0) written = false;
-  if (!written) *error = "cannot write " + path;
-  return written;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    *error = path + ": " + zelktool::SystemReason();
+    return false;
+  }
+  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size() &&
+                       std::fflush(f) == 0 && !std::ferror(f);
+  const std::string reason = zelktool::SystemReason();
+  const bool closed = std::fclose(f) == 0;
+  if (written && closed) return true;
+  std::remove(path.c_str());
+  *error = path + ": " + reason + "; removed it";
+  return false;
 }
 
 }  // namespace zelkdec
