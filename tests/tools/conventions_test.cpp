@@ -1,9 +1,11 @@
 // What every tool does alike: --help and --version, exit 2 for a wrong command line (and no
 // file made from a mistyped option), exit 1 with a message when its output cannot be written.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 #include <filesystem>
 #include <string>
 
@@ -50,6 +52,8 @@ TEST_F(ToolConventions, HelpVersionAndWrongArguments) {
   }
 }
 
+// POSIX only: /dev/full and the shell's redirections.
+#ifndef _WIN32
 TEST_F(ToolConventions, AnOutputThatCannotBeWrittenFailsTheRun) {
   const std::string movie = Write("m.zlk", MakePictureMovie(PictureMovieRecipe{}));
   ASSERT_EQ(Exec("zelksynth", "--size 16x16 --frames 2 " + Path("a.y4m")).exitCode, 0);
@@ -76,6 +80,7 @@ TEST_F(ToolConventions, AnOutputThatCannotBeWrittenFailsTheRun) {
     ASSERT_TRUE(fs::is_character_file("/dev/full")) << c.tool << " " << c.args;
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zelk::test

@@ -1,5 +1,7 @@
 // Where zelkdec reads its movie from and what it refuses: standard input and pipes (read whole
 // first), an output that is the input, and movies of no pixels.
+// POSIX only: the cases need pipes and links.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -80,3 +82,5 @@ TEST_F(ZelkdecInput, AMovieOfNoPixels) {
 
 }  // namespace
 }  // namespace zelk::test
+
+#endif  // _WIN32
