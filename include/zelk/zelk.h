@@ -13,10 +13,11 @@ extern "C" {
 #endif
 
 /* Open flags: the caller's bits and the bits that the open or the run time add. */
-#define ZELK_OPEN_START_OFFSET 0x00000020u  /* startOffset is given (ZelkSetFileOffset) */
-#define ZELK_OPEN_KEEP_SERVICES 0x00000040u /* keep the sound and IO threads after the last close \
-                                             */
-#define ZELK_OPEN_LOOPING 0x00000080u       /* run time: playback continues at frame 1 next */
+#define ZELK_OPEN_START_OFFSET 0x00000020u /* startOffset is given (ZelkSetFileOffset) */
+#define ZELK_OPEN_KEEP_SERVICES                                                             \
+  0x00000040u                         /* keep the sound and IO threads after the last close \
+                                       */
+#define ZELK_OPEN_LOOPING 0x00000080u /* run time: playback continues at frame 1 next */
 #define ZELK_OPEN_NO_FRAME_BUFFERS 0x00000400u /* the caller provides the decoded frame buffers */
 #define ZELK_OPEN_FRAME_RATE 0x00001000u       /* frame rate override is given (ZelkSetFrameRate) */
 #define ZELK_OPEN_PRELOAD 0x00002000u          /* read the whole movie into memory at the open */
@@ -47,7 +48,9 @@ typedef struct ZelkMovieHead {
   uint32_t frameRate;    /* frame rate in use: frameRate / frameRateDiv frames per second */
   uint32_t frameRateDiv;
   uint32_t readError; /* 1 once the IO provider reported a read error */
-  uint32_t openFlags; /* ZELK_OPEN_* bits in use, including those the open added */
+  uint32_t openFlags; /* ZELK_OPEN_* bits in use, including those the open added. The IO thread
+                         clears ZELK_OPEN_LOOPING: a caller sets it with an atomic or
+                         (__atomic_fetch_or, std::atomic_ref) and reads the flags atomically. */
 } ZelkMovieHead;
 
 typedef ZelkMovieHead* HZELK;
@@ -120,7 +123,12 @@ typedef ZelkSoundOpen (*ZelkSoundSystem)(void* param);
 HZELK ZelkOpenMovie(const void* name, uint32_t flags);
 void ZelkCloseMovie(HZELK movie);
 
-/* Pending options, consumed by the next ZelkOpenMovie when it is given the matching flag. */
+/* Pending options, consumed by the next ZelkOpenMovie when it is given the matching flag. They
+   are process-wide, not per thread: any thread may set them, and an open takes them all at once,
+   so concurrent opens are safe, but a value set for one thread's open may be taken by another
+   thread's open that starts first. Set them and open on one thread (or one at a time) when
+   several threads open movies. The track request stays pending until an open has made its
+   movie's memory. */
 void ZelkSetFileOffset(uint64_t offset);
 void ZelkSetFrameRate(uint32_t rate, uint32_t rateDiv);
 void ZelkSetIoBufferSize(uint32_t bytes);
@@ -224,7 +232,9 @@ int ZelkStartAsyncThread(uint32_t threadNumber);
 /* Starts decoding the current frame: the whole frame on threadA when threadB is 0, else the luma
    on threadA and the rest on threadB. 1 when a part is in flight. */
 int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
-/* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
+/* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1;
+   0 with "Out of memory." when a decode thread could not get the memory for the frame, whose
+   picture is then not made (the frame before stays current; the next frame may succeed). */
 int ZelkDecodeFrameWait(HZELK movie);
 
 /* Changed rectangles of the shown frame, in displayed pixels. */
@@ -286,7 +296,9 @@ typedef enum PixelFormat {
 int32_t ZelkConvertFrame(HZELK movie, void* dest, int32_t destPitch, uint32_t destHeight,
                          uint32_t width, uint32_t height, uint32_t flags);
 
-/* Last-error text of the library: at most 255 characters. */
+/* Last-error text of the library: at most 255 characters, one text for the whole process (the
+   last call that set it wins), which any thread may set and read. ZelkGetError returns a copy
+   that belongs to the calling thread and stays valid until that thread calls it again. */
 const char* ZelkGetError(void);
 void ZelkSetError(const char* text);
 
