@@ -71,7 +71,7 @@ Track MakeTrack(uint32_t variant) {
 // range(0): transform variant; range(1): 1 for the SSE2 kernels.
 void BM_DecodeTrack441Stereo(benchmark::State& state) {
   const uint32_t variant = uint32_t(state.range(0));
-  AudioSetCpuFeatures(state.range(1) ? NuvCpuFeatures() : 0);
+  const uint32_t previousMask = NuvSetCpuMask(state.range(1) ? ~0u : 0);
   Track t = MakeTrack(variant);
   size_t packetBytes = 0;
   for (const auto& p : t.packets) packetBytes += p.size();
@@ -88,7 +88,7 @@ void BM_DecodeTrack441Stereo(benchmark::State& state) {
       double(packetBytes) * 8 / 1000 / (pcmBytes / (kRate * kChannels * 2.0));
   state.SetLabel(std::string(variant ? "DCT" : "real DFT") +
                  (state.range(1) ? ", SSE2" : ", plain"));
-  AudioSetCpuFeatures(NuvCpuFeatures());
+  NuvSetCpuMask(previousMask);
 }
 BENCHMARK(BM_DecodeTrack441Stereo)
     ->ArgsProduct({{0, kAudioVariantDct}, {0, 1}})

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/convert/convertframe.h"
 #include "sdk/decode/convert/formatsetup.h"
 #include "sdk/decode/convert/vectorkernels.h"
@@ -83,7 +84,7 @@ void Rate(benchmark::State& state) {
 }
 
 void BM_Convert(benchmark::State& state, uint32_t format, uint32_t features, VectorForm form) {
-  if (!VectorFormAvailable(form)) {
+  if (!VectorFormAvailable(form, NuvCpuFeatures())) {
     state.SkipWithError("vector form not available on this processor");
     return;
   }
@@ -99,7 +100,7 @@ void BM_Convert(benchmark::State& state, uint32_t format, uint32_t features, Vec
   Rate(state);
 }
 
-const VectorForm kBest = BestVectorForm();
+const VectorForm kBest = BestVectorForm(NuvCpuFeatures());
 BENCHMARK_CAPTURE(BM_Convert, Xrgb32_vector, Xrgb32, kVector, kBest);
 BENCHMARK_CAPTURE(BM_Convert, Xrgb32_scalar, Xrgb32, kScalar, kBest);
 BENCHMARK_CAPTURE(BM_Convert, Rgb565_vector, Rgb565, kVector, kBest);

@@ -1,12 +1,10 @@
-// Processor features from the identification instruction, and the placement order from Linux's
-// processor topology in sysfs (or, without sysfs, from the instruction's hyper-threading flag).
+// The placement order from Linux's processor topology in sysfs (or, without sysfs, from the
+// identification instruction's hyper-threading flag).
+#include "platform/nuvcpu.h"
+
+#include <sched.h>
 #include <unistd.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
-#include "platform/nuvcpu.h"
 #include "platform/nuvcpuid.h"
 #include "platform/nuvtopologyorder.h"
 #include "platform/posix/nuvlinuxtopology.h"
@@ -14,34 +12,28 @@
 
 namespace {
 
-uint32_t ReadFeatures() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax, ebx, ecx, edx;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
-  const uint32_t leaf1Edx = edx;
-  const uint32_t maxExtended = __get_cpuid_max(kCpuidExtendedBase, nullptr);
-  uint32_t extendedEdx = 0;
-  if (maxExtended > kCpuidExtendedBase &&
-      __get_cpuid(kCpuidExtendedBase + 1, &eax, &ebx, &ecx, &edx)) {
-    extendedEdx = edx;
-  }
-  return NuvCpuFeaturesFromCpuid(leaf1Edx, maxExtended, extendedEdx);
-#else
-  return 0;
-#endif
-}
-
 // Without sysfs: whether the identification instruction reports hyper-threading.
 bool HyperThreadingFlag() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax, ebx, ecx, edx;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (edx & kCpuidHyperThreading);
-#else
-  return false;
-#endif
+  return (NuvReadCpuid().leaf1Edx & kCpuidHyperThreading) != 0;
 }
 
-NuvTopology ReadTopology() {
+// The processors the calling thread may run on (a new thread inherits them), as the low 64 bits;
+// 0 when the system does not say. Only processors at 64 and above turns placement off.
+uint64_t AllowedProcessors(bool* placementOff) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  uint64_t allowed = 0;
+  for (uint32_t cpu = 0; cpu < kNuvMaxProcessors; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) allowed |= uint64_t{1} << cpu;
+  }
+  if (allowed == 0 && CPU_COUNT(&set) > 0) *placementOff = true;
+  return allowed;
+}
+
+}  // namespace
+
+void NuvReadProcessorTopology(NuvTopology* out) {
   NuvTopologyFacts facts{};
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   facts.processorCount = online <= 0                  ? 1
@@ -49,20 +41,17 @@ NuvTopology ReadTopology() {
                                                       : static_cast<uint32_t>(online);
   NuvReadLinuxTopology("/sys/devices/system/cpu", &facts);
   if (facts.coreCount == 0 && facts.packageCount == 0) facts.hyperThreading = HyperThreadingFlag();
-  NuvTopology topology;
-  NuvTopologyOrder(facts, &topology);
-  return topology;
-}
-
-}  // namespace
-
-uint32_t NuvCpuFeatures() {
-  static const uint32_t features = ReadFeatures();  // the instruction traps to a hypervisor
-  return features;
+  facts.placementOff = NuvThreadPlacementOff();
+  facts.allowed = AllowedProcessors(&facts.placementOff);
+  NuvTopologyOrder(facts, out);
 }
 
 const NuvTopology* NuvProcessorTopology() {
-  static const NuvTopology topology = ReadTopology();
+  static const NuvTopology topology = [] {
+    NuvTopology read;
+    NuvReadProcessorTopology(&read);
+    return read;
+  }();
   return &topology;
 }
 

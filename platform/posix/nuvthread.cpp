@@ -15,6 +15,7 @@
 
 #include "platform/nuvcpu.h"
 #include "platform/nuvthreadcount.h"
+#include "platform/nuvtopologyorder.h"
 
 namespace {
 
@@ -153,11 +154,12 @@ int NuvThreadCreate(NuvThread* thread, NuvThreadEntry entry, uint32_t stackSize,
 
 void NuvThreadSetProcessor(NuvThread* thread, int32_t processor) {
   if (!thread) thread = t_current;
+  const NuvTopology* topology = NuvProcessorTopology();
   if (processor == -1) {
-    const NuvTopology* topology = NuvProcessorTopology();
     processor = topology->order[(thread ? thread->slot : 0) % topology->processorCount];
   }
-  if (processor < 0 || processor >= CPU_SETSIZE) return;
+  // Never outside the process's processors, and never with placement turned off.
+  if (!NuvMayPlaceOn(*topology, processor)) return;
   pthread_t target = pthread_self();
   if (thread) {
     const intptr_t handle = thread->handle.load(std::memory_order_acquire);
@@ -167,7 +169,7 @@ void NuvThreadSetProcessor(NuvThread* thread, int32_t processor) {
   cpu_set_t processors;
   CPU_ZERO(&processors);
   CPU_SET(processor, &processors);
-  // Refused when the process may not run there (a restricted cpuset); the scheduler then decides.
+  // Refused when a cpuset changed since the topology was read; the scheduler then decides.
   pthread_setaffinity_np(target, sizeof processors, &processors);
 }
 

@@ -9,12 +9,12 @@
 #include "platform/nuvcpu.h"
 #include "platform/nuvmem.h"
 #include "sdk/decode/clock/zelkclock.h"
-#include "sdk/decode/zelkclose.h"
+#include "sdk/decode/frame/zelksetframe.h"
 #include "sdk/decode/io/zelkfile.h"
+#include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/frame/zelksetframe.h"
-#include "sdk/decode/sound/zelksound.h"
 #include "sdk/popmal.h"
 
 namespace zelk {

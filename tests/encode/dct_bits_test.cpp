@@ -11,6 +11,7 @@
 #include "sdk/encode/video/dctenc_bits.h"
 #include "sdk/encode/video/dctenc_quads.h"
 #include "tests/decode/video/dct_streams.h"
+#include "tests/platform/cpu_mask.h"
 
 namespace {
 
@@ -60,19 +61,19 @@ TEST(CoefficientBits, SameBitsAsTheWriterAndTheyReadBack) {
   }
 }
 
-#if defined(__SSE2__)
-TEST(CoefficientBits, VectorGroupSummaryGivesTheScalarOne) {
-  for (const auto& block : CoefficientBlocks()) {
-    QuadLevels scalar, vector;
-    quads_detail::SummariseQuadsScalar(block.data(), scalar);
-    quads_detail::SummariseQuadsSse2(block.data(), vector);
-    for (int q = 0; q < 16; ++q) {
-      ASSERT_EQ(scalar.bits[q], vector.bits[q]) << q;
-      ASSERT_EQ(scalar.nonzero[q], vector.nonzero[q]) << q;
+TEST(CoefficientBits, EachLevelGivesTheScalarGroupSummary) {
+  zelk::testing::ForEachCpuLevel([](uint32_t features) {
+    for (const auto& block : CoefficientBlocks()) {
+      QuadLevels scalar, out;
+      quads_detail::SummariseQuadsScalar(block.data(), scalar);
+      SummariseQuads(block.data(), out);
+      for (int q = 0; q < 16; ++q) {
+        ASSERT_EQ(scalar.bits[q], out.bits[q]) << q << " features " << features;
+        ASSERT_EQ(scalar.nonzero[q], out.nonzero[q]) << q << " features " << features;
+      }
     }
-  }
+  });
 }
-#endif
 
 std::vector<std::vector<int8_t>> ResidueBlocks() {
   std::vector<std::vector<int8_t>> blocks;

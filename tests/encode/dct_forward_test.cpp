@@ -9,6 +9,7 @@
 #include "sdk/decode/video/quant.h"
 #include "sdk/encode/video/dctenc_fdct.h"
 #include "sdk/encode/video/dctenc_quant.h"
+#include "tests/platform/cpu_mask.h"
 
 namespace {
 
@@ -39,42 +40,45 @@ std::vector<Block> InputBlocks() {
   return blocks;
 }
 
-#if defined(__SSE2__)
-TEST(ForwardDct, VectorKernelGivesTheScalarOutput) {
-  for (const Block& b : InputBlocks()) {
-    int32_t scalar[64], vector[64];
-    fdct_detail::ForwardDctScalar(b.v, scalar);
-    fdct_detail::ForwardDctSse2(b.v, vector);
-    ASSERT_EQ(std::vector<int32_t>(scalar, scalar + 64), std::vector<int32_t>(vector, vector + 64));
-  }
+TEST(ForwardDct, EachLevelGivesTheScalarOutput) {
+  zelk::testing::ForEachCpuLevel([](uint32_t features) {
+    for (const Block& b : InputBlocks()) {
+      int32_t scalar[64], out[64];
+      fdct_detail::ForwardDctScalar(b.v, scalar);
+      ForwardDct(b.v, out);
+      ASSERT_EQ(std::vector<int32_t>(scalar, scalar + 64), std::vector<int32_t>(out, out + 64))
+          << features;
+    }
+  });
 }
 
 // Levels and the error sum alike, at every index and for both tables, with the DC clamps and the
 // 15-bit limit of AC levels in play.
-TEST(Quantise, VectorKernelGivesTheScalarResult) {
-  std::mt19937 rng(8);
-  for (const Block& b : InputBlocks()) {
-    int32_t f[64];
-    ForwardDct(b.v, f);
-    f[5] = 32767 * 16;  // beyond any level the passes carry at q 0
-    QuantInput in;
-    in.dcMin = kInterDcMin;
-    in.dcMax = kInterDcMax;
-    SetForward(f, in);
-    for (const QuantScales* scales : {&kIntraScales, &kInterScales}) {
-      for (uint32_t q = 0; q < 16; ++q) {
-        in.rounding = {0.5f, static_cast<float>(rng() % 50) / 100};
-        int16_t scalar[64], vector[64];
-        const float e1 = quant_enc_detail::QuantiseScalar(in, (*scales)[q], scalar);
-        const float e2 = quant_enc_detail::QuantiseSse2(in, (*scales)[q], vector);
-        ASSERT_EQ(std::vector<int16_t>(scalar, scalar + 64),
-                  std::vector<int16_t>(vector, vector + 64));
-        ASSERT_EQ(e1, e2);
+TEST(Quantise, EachLevelGivesTheScalarResult) {
+  zelk::testing::ForEachCpuLevel([](uint32_t features) {
+    std::mt19937 rng(8);
+    for (const Block& b : InputBlocks()) {
+      int32_t f[64];
+      ForwardDct(b.v, f);
+      f[5] = 32767 * 16;  // beyond any level the passes carry at q 0
+      QuantInput in;
+      in.dcMin = kInterDcMin;
+      in.dcMax = kInterDcMax;
+      SetForward(f, in);
+      for (const QuantScales* scales : {&kIntraScales, &kInterScales}) {
+        for (uint32_t q = 0; q < 16; ++q) {
+          in.rounding = {0.5f, static_cast<float>(rng() % 50) / 100};
+          int16_t scalar[64], out[64];
+          const float e1 = quant_enc_detail::QuantiseScalar(in, (*scales)[q], scalar);
+          const float e2 = Quantise(in, (*scales)[q], out);
+          ASSERT_EQ(std::vector<int16_t>(scalar, scalar + 64), std::vector<int16_t>(out, out + 64))
+              << features;
+          ASSERT_EQ(e1, e2) << features;
+        }
       }
     }
-  }
+  });
 }
-#endif
 
 // Levels rounded at the finest quantiser give the pixels back through the decoder's own inverse
 // transform: this pins the gain of every position, and rows against columns.

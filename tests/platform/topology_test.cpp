@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/nuvcpu.h"
-#include "platform/nuvcpuid.h"
 #include "platform/nuvtopologyorder.h"
 #include "platform/posix/nuvlinuxtopology.h"
 
@@ -64,6 +65,88 @@ TEST(NuvTopologyOrder, PlacesOneProcessorPerCoreFirst) {
     EXPECT_EQ(std::vector<uint8_t>(topology.order, topology.order + c.processorCount), c.order);
     EXPECT_EQ(topology.siblingCount, c.siblings);
   }
+}
+
+TEST(NuvTopologyOrder, ListsOnlyTheProcessorsOfTheProcessSet) {
+  const struct {
+    const char* what;
+    OrderCase facts;
+    uint64_t allowed;
+    std::vector<uint8_t> order;
+    uint32_t siblings;
+  } cases[] = {
+      {"Linux numbering, three of eight",
+       {"", 8, {0x11, 0x22, 0x44, 0x88}, {0xFF}, false, {}, 0},
+       0x4C,
+       {2, 3, 6},
+       1},
+      {"siblings whose partners are outside count as cores",
+       {"", 8, {0x11, 0x22, 0x44, 0x88}, {0xFF}, false, {}, 0},
+       0x30,
+       {4, 5},
+       0},
+      {"the last package's processors first",
+       {"", 4, {1, 2, 4, 8}, {0x3, 0xC}, false, {}, 0},
+       0x9,
+       {3, 0},
+       0},
+      {"a guessed order keeps its sequence", {"", 4, {}, {}, false, {}, 0}, 0x5, {2, 0}, 0},
+      {"a guessed order keeps the siblings it lists", {"", 4, {}, {}, true, {}, 0}, 0x9, {0, 3}, 1},
+      {"processors that no mask names come after the cores",
+       {"", 2, {}, {0x3}, false, {}, 0},
+       0x5,
+       {0, 2},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NuvTopologyFacts facts = Facts(c.facts);
+    facts.allowed = c.allowed;
+    NuvTopology topology;
+    NuvTopologyOrder(facts, &topology);
+    ASSERT_EQ(topology.processorCount, c.order.size());
+    EXPECT_EQ(std::vector<uint8_t>(topology.order, topology.order + c.order.size()), c.order);
+    EXPECT_EQ(topology.siblingCount, c.siblings);
+    for (int32_t p = -1; p <= 64; ++p) {
+      EXPECT_EQ(NuvMayPlaceOn(topology, p), p >= 0 && p < 64 && (c.allowed >> p & 1)) << p;
+    }
+    facts.placementOff = true;
+    NuvTopologyOrder(facts, &topology);
+    EXPECT_FALSE(NuvMayPlaceOn(topology, topology.order[0]));
+  }
+}
+
+// Restricts the calling thread as taskset would and reads the topology afresh.
+TEST(NuvReadProcessorTopology, FollowsTheProcessSetAndOurSetting) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int last = -1;
+  for (int cpu = 0; cpu < 64; ++cpu) {
+    if (CPU_ISSET(cpu, &saved)) last = cpu;
+  }
+  ASSERT_GE(last, 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(last, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  NuvTopology restricted;
+  NuvReadProcessorTopology(&restricted);
+  setenv("NUV_NO_THREAD_PLACEMENT", "1", 1);
+  NuvTopology off;
+  NuvReadProcessorTopology(&off);
+  unsetenv("NUV_NO_THREAD_PLACEMENT");
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+
+  EXPECT_EQ(restricted.processorCount, 1u);
+  EXPECT_EQ(restricted.order[0], last);
+  EXPECT_EQ(restricted.siblingCount, 0u);
+  EXPECT_TRUE(NuvMayPlaceOn(restricted, last));
+  EXPECT_FALSE(NuvMayPlaceOn(restricted, last == 0 ? 1 : 0));
+  EXPECT_FALSE(NuvMayPlaceOn(off, last));
+  NuvTopology whole;
+  NuvReadProcessorTopology(&whole);
+  EXPECT_EQ(whole.processorCount,
+            static_cast<uint32_t>(CPU_COUNT(&saved) < 64 ? CPU_COUNT(&saved) : 64));
 }
 
 TEST(NuvCpuMaskParser, KeepsTheLowSixtyFourBits) {
@@ -135,29 +218,6 @@ TEST(NuvProcessorTopology, ListsEachProcessorOnceAndIsBuiltOnce) {
   const std::set<uint8_t> distinct(topology->order, topology->order + topology->processorCount);
   EXPECT_EQ(distinct.size(), topology->processorCount);
   EXPECT_LT(topology->siblingCount, topology->processorCount);
-}
-
-TEST(NuvCpuFeatures, DecodesTheIdentificationRegisters) {
-  const struct {
-    uint32_t leaf1Edx, maxExtended, extendedEdx, features;
-  } cases[] = {
-      {0, 0, 0, 0},
-      {kCpuidSse | kCpuidSse2, 0x80000001u, kCpuid3dNow, 0},  // nothing without MMX
-      {kCpuidMmx, 0, 0, NUV_CPU_MMX},
-      {kCpuidMmx | kCpuidSse2, 0, 0, NUV_CPU_MMX},  // SSE2 counts only with SSE
-      {kCpuidMmx | kCpuidSse, 0, 0, NUV_CPU_MMX | NUV_CPU_SSE},
-      {kCpuidMmx | kCpuidSse | kCpuidSse2, 0, 0, NUV_CPU_MMX | NUV_CPU_SSE | NUV_CPU_SSE2},
-      {kCpuidMmx, 0x80000000u, kCpuid3dNow, NUV_CPU_MMX},  // no extended leaf 1
-      {kCpuidMmx, 0x80000001u, kCpuid3dNow, NUV_CPU_MMX | NUV_CPU_3DNOW},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NuvCpuFeaturesFromCpuid(c.leaf1Edx, c.maxExtended, c.extendedEdx), c.features)
-        << std::hex << c.leaf1Edx << " " << c.maxExtended;
-  }
-#if defined(__x86_64__)
-  const uint32_t baseline = NUV_CPU_MMX | NUV_CPU_SSE | NUV_CPU_SSE2;  // every x86-64 processor
-  EXPECT_EQ(NuvCpuFeatures() & baseline, baseline);
-#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/audio/audiokernels.h"
 #include "sdk/decode/audio/audiotables.h"
 #include "sdk/decode/audio/audiotransformtables.h"
@@ -64,7 +65,7 @@ uint32_t AudioDecoderSize(uint32_t rate, uint32_t channels, uint32_t variantFlag
 
 AudioDecoder* AudioDecoderInit(uint32_t rate, void* memory, uint32_t channels,
                                uint32_t variantFlags) {
-  AudioLearnCpuFeatures();
+  NuvCpuFeatures();  // the processor is asked on the first set-up of the process
   const Geometry g = GeometryFor(rate, channels, variantFlags);
   auto* bytes = static_cast<uint8_t*>(memory);
   auto* d = new (memory) AudioDecoder{};

@@ -31,7 +31,7 @@ namespace zelk {
 uint32_t AudioDecoderSize(uint32_t rate, uint32_t channels, uint32_t variantFlags);
 
 // Builds the decoder at `memory` (16-byte aligned, AudioDecoderSize bytes). The first call in
-// the process also caches the processor features that choose the conversion kernels.
+// the process also has the platform ask the processor for its features.
 AudioDecoder* AudioDecoderInit(uint32_t rate, void* memory, uint32_t channels,
                                uint32_t variantFlags);
 

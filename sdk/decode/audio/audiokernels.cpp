@@ -1,6 +1,5 @@
 #include "sdk/decode/audio/audiokernels.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "platform/nuvcpu.h"
@@ -34,8 +33,6 @@ constexpr AudioKernels kSse2Kernels = {AudioFloatToPcmMonoSse2, AudioFloatToPcmS
                                        AudioCrossfadeSse2};
 #endif
 
-std::atomic<uint32_t> gCpuFeatures{0};
-
 }  // namespace
 
 void AudioFloatToPcmMonoScalar(const float* src, uint32_t count, float scale, int16_t* dest) {
@@ -61,15 +58,6 @@ void AudioCrossfadeScalar(int16_t* dest, const int16_t* previousTail, uint32_t o
   }
 }
 
-void AudioLearnCpuFeatures() {
-  if ((gCpuFeatures.load(std::memory_order_relaxed) & kAudioFeaturesKnown) == 0)
-    gCpuFeatures.store(NuvCpuFeatures() | kAudioFeaturesKnown, std::memory_order_relaxed);
-}
-
-void AudioSetCpuFeatures(uint32_t features) {
-  gCpuFeatures.store(features | kAudioFeaturesKnown, std::memory_order_relaxed);
-}
-
 const AudioKernels& AudioKernelsFor(uint32_t features) {
 #if defined(__SSE2__)
   if (features & NUV_CPU_SSE2) return kSse2Kernels;
@@ -80,7 +68,7 @@ const AudioKernels& AudioKernelsFor(uint32_t features) {
 }
 
 const AudioKernels& AudioActiveKernels() {
-  return AudioKernelsFor(gCpuFeatures.load(std::memory_order_relaxed));
+  return AudioKernelsFor(NuvCpuFeatures());
 }
 
 }  // namespace zelk

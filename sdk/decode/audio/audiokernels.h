@@ -1,5 +1,5 @@
 // Float-to-PCM conversion and the block-seam crossfade: the plain forms, the SSE2 forms (x86),
-// and the choice between them by the processor features cached at the first decoder set-up.
+// and the choice between them by the platform's feature word.
 #pragma once
 #include <cstdint>
 
@@ -39,14 +39,7 @@ void AudioCrossfadeSse2(int16_t* dest, const int16_t* previousTail, uint32_t ove
                         uint32_t shift);
 #endif
 
-// Bit 31 of the cached feature word marks it as known.
-inline constexpr uint32_t kAudioFeaturesKnown = 0x80000000u;
-
-// Reads the processor features once per process (the first decoder set-up does it).
-void AudioLearnCpuFeatures();
-// Replaces the cached features, e.g. NUV_CPU_* bits without SSE2 to run the plain forms.
-void AudioSetCpuFeatures(uint32_t features);
-// The kernels for a feature word, and those for the cached word (plain until it is known).
+// The kernels for a feature word (NUV_CPU_*), and those for the platform's word.
 const AudioKernels& AudioKernelsFor(uint32_t features);
 const AudioKernels& AudioActiveKernels();
 

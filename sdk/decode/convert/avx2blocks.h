@@ -229,10 +229,5 @@ struct Avx2Blocks {
   }
 };
 
-// Whether this processor runs the AVX2 blocks.
-inline bool ProcessorHasAvx2() {
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace zelk
 #endif

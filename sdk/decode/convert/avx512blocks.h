@@ -151,10 +151,5 @@ struct Avx512Blocks {
   }
 };
 
-// Whether this processor runs the AVX-512 blocks.
-inline bool ProcessorHasAvx512() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-
 }  // namespace zelk
 #endif

@@ -4,7 +4,6 @@
 
 #include "sdk/decode/convert/convertdriver.h"
 #include "sdk/decode/convert/formatsetup.h"
-#include "sdk/decode/convert/vectorkernels.h"
 
 namespace zelk {
 
@@ -44,11 +43,7 @@ int32_t ConvertPicture(ConvertState& s, const ConvertFrameInput& in, const Conve
 }
 
 ConvertState& ProcessConvertState() {
-  static ConvertState state = [] {
-    ConvertState s{};
-    s.vectorForm = BestVectorForm();
-    return s;
-  }();
+  static ConvertState state{};
   return state;
 }
 

@@ -50,14 +50,15 @@ struct ConvertFrameInput {
 // the gate found the frame late, else 0.
 int32_t ConvertPicture(ConvertState& s, const ConvertFrameInput& in, const ConvertGate* gate);
 
-// The same under the "Zelk global blit mutex" (blitLock) with the process-wide kernel state.
+// The same under the "Zelk global blit mutex" (blitLock) with the process-wide kernel state, in
+// the fastest vector form that in.features allow.
 int32_t ConvertPictureLocked(NuvLock* blitLock, const ConvertFrameInput& in,
                              const ConvertGate* gate);
 
 // The state that all conversions of the process share.
 ConvertState& ProcessConvertState();
 
-// The processor feature word for ConvertFrameInput: read once, bit 31 marking it as known.
+// The platform's feature word for ConvertFrameInput, bit 31 marking it as known.
 uint32_t ConvertCpuFeatures();
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/convert/avx2blocks.h"
 #include "sdk/decode/convert/avx512blocks.h"
 #include "sdk/decode/convert/packedyuv.h"
@@ -165,25 +166,26 @@ VectorKernels YuvKernelsOf(bool uyvy) {
 
 }  // namespace
 
-bool VectorFormAvailable(VectorForm form) {
+bool VectorFormAvailable(VectorForm form, uint32_t features) {
   switch (form) {
     case VectorForm::kPortable:
       return true;
     case VectorForm::kSse2:
 #if defined(__SSE2__)
-      return true;
+      return (features & NUV_CPU_SSE2) != 0;
 #else
       return false;
 #endif
     case VectorForm::kAvx2:
 #if defined(ZELK_HAVE_AVX2_BLOCKS)
-      return ProcessorHasAvx2();
+      return (features & NUV_CPU_AVX2) != 0;
 #else
       return false;
 #endif
     case VectorForm::kAvx512:
 #if defined(ZELK_HAVE_AVX512_BLOCKS)
-      return ProcessorHasAvx512();
+      return (features & (NUV_CPU_AVX512F | NUV_CPU_AVX512BW)) ==
+             (NUV_CPU_AVX512F | NUV_CPU_AVX512BW);
 #else
       return false;
 #endif
@@ -191,9 +193,9 @@ bool VectorFormAvailable(VectorForm form) {
   return false;
 }
 
-VectorForm BestVectorForm() {
+VectorForm BestVectorForm(uint32_t features) {
   for (VectorForm f : {VectorForm::kAvx512, VectorForm::kAvx2, VectorForm::kSse2}) {
-    if (VectorFormAvailable(f)) return f;
+    if (VectorFormAvailable(f, features)) return f;
   }
   return VectorForm::kPortable;
 }

@@ -6,9 +6,10 @@
 
 namespace zelk {
 
-bool VectorFormAvailable(VectorForm form);
-// The fastest form this processor runs.
-VectorForm BestVectorForm();
+// Whether the build has the form and a processor with these features (NUV_CPU_*) runs it.
+bool VectorFormAvailable(VectorForm form, uint32_t features);
+// The fastest form for the features.
+VectorForm BestVectorForm(uint32_t features);
 
 // A format's row kernel and its changed-runs form.
 struct VectorKernels {

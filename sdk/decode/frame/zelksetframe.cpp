@@ -1,12 +1,13 @@
 // ZelkSetFrame: the current frame's packet, in memory or on its way.
+#include "sdk/decode/frame/zelksetframe.h"
+
 #include <algorithm>
 #include <atomic>
 
 #include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/io/zelkiothread.h"
-#include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/frame/zelksetframe.h"
 #include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkmovie.h"
 
 namespace zelk {
 namespace {

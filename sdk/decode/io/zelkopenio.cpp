@@ -2,9 +2,9 @@
 // that the IO thread keeps filled.
 #include <algorithm>
 
+#include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkopen.h"
 #include "sdk/popmal.h"
 

@@ -23,7 +23,7 @@ struct AudioTrackOps {
 inline constexpr size_t kAudioBackEndAreaSize = 256;
 
 // One playing sound track: its PCM ring, its decoder and its output device.
-struct AudioTrack {
+struct ZelkAudioTrack {
   AudioRing ring;       // the frame decode writes it, the pump reads it
   uint32_t sampleRate;  // the track's stored rate
   uint32_t deviceRate;  // set by the back end from here on

@@ -21,7 +21,7 @@ struct SoundParts {
   void (*pump)(ZelkMovie* movie);             // moves the tracks' sound into their devices
   int (*setOnOff)(ZelkMovie* movie, int on);  // switches every track's device; 1 if one is on
 };
-// The parts in place at start-up: the library's audio decoder, nothing else.
+// The parts in place at start-up: the library's audio decoder and sound service.
 SoundParts DefaultSoundParts();
 void InstallSoundParts(const SoundParts& parts);
 
@@ -49,6 +49,16 @@ void ServiceSoundOnCaller(ZelkMovie* movie);
 // Switches the tracks' devices off (emptying their rings) or on; 1 when a device is on
 // afterwards. Restarting the sound is off then on.
 int SetSoundOnOff(ZelkMovie* movie, int on);
+
+// The library's own parts behind SoundParts. PumpSound moves available sound of every playing
+// track into its device; it takes the movie's sound lock without waiting (and does nothing when
+// it is busy) unless the tracks are fed from the playback calls. SoundOnOff switches every
+// track's device under the sound lock.
+void PumpSound(ZelkMovie* movie);
+int SoundOnOff(ZelkMovie* movie, int on);
+// Moves the read position back so that the ring holds at least primeBytes, the added bytes
+// silent. Call with the device off, under the movie's sound lock when the service feeds it.
+void AudioTrackPrefillSilence(AudioTrack* track);
 
 // Close, in this order: pause every track; (after the movie left the service list) wait until
 // no service pass is inside the movie; close the tracks and free their block; give up the

@@ -1,7 +1,7 @@
 // The sound part of the close.
 #include "platform/nuvmem.h"
-#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkglobal.h"
 
 namespace zelk {
 

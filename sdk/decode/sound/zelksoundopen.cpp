@@ -5,9 +5,10 @@
 
 #include "platform/nuvmem.h"
 #include "sdk/decode/audio/audiodecoder.h"
+#include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/sound/zelksoundservice.h"
 #include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/sound/zelksound.h"
 #include "sdk/popmal.h"
 
 namespace zelk {
@@ -127,12 +128,25 @@ void StartSoundService(ZelkMovie* m) {
   }
 }
 
+// The first movie on the list sets the thread's pace back to one tick every 13 ms.
+int StartServiceForMovie() {
+  TakeLock(&Globals().list);
+  if (!ServiceListHead()) SetSoundServiceIntervalMs(kSoundTickMs);
+  ReleaseLock(&Globals().list);
+  return SoundServiceStart();
+}
+
 }  // namespace
 
 SoundParts DefaultSoundParts() {
   SoundParts parts{};
   parts.decoderSize = AudioDecoderSize;
   parts.decoderInit = AudioDecoderInit;
+  parts.serviceStart = StartServiceForMovie;
+  parts.serviceRelease = SoundServiceRelease;
+  parts.serviceWake = SoundServiceWake;
+  parts.pump = PumpSound;
+  parts.setOnOff = SoundOnOff;
   return parts;
 }
 

@@ -1,6 +1,6 @@
 // The process-wide sound back-end choice and the count of open tracks.
-#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkglobal.h"
 
 namespace zelk {
 namespace {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/nuvcpu.h"
+
 namespace zelk::idct_detail {
 
 void IdctPixelsScalar(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]);
@@ -11,13 +13,12 @@ void IdctPixelsScalar(const int16_t block[64], const int32_t quant[64], uint8_t 
 void IdctPixelsSse2(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]);
 #endif
 
-// The kernel the entry points use: SSE2 is part of every x86-64 processor.
+// The kernel the entry points use, by the platform's feature word.
 inline void IdctPixels(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]) {
 #if defined(__SSE2__)
-  IdctPixelsSse2(block, quant, pixels);
-#else
-  IdctPixelsScalar(block, quant, pixels);
+  if (NuvCpuFeatures() & NUV_CPU_SSE2) return IdctPixelsSse2(block, quant, pixels);
 #endif
+  IdctPixelsScalar(block, quant, pixels);
 }
 
 }  // namespace zelk::idct_detail

@@ -6,6 +6,7 @@
 #include "sdk/decode/video/bitreader.h"
 #include "sdk/decode/video/blockops.h"
 #include "sdk/decode/video/bundles.h"
+#include "sdk/decode/video/bytescan.h"
 #include "sdk/decode/video/dct.h"
 #include "sdk/decode/video/idct.h"
 #include "sdk/decode/video/quant.h"
@@ -56,6 +57,7 @@ class PlaneWalk {
       WalkRow(y, mapRow);
       if (marks_.rowStride != 0 && (marks_.step != 1 || (y & 8) != 0)) mapRow += marks_.rowStride;
     }
+    FlushCopy();
     *unchanged = unchanged_;
     return r_.WordPosition();
   }
@@ -110,21 +112,51 @@ class PlaneWalk {
   // end test nor anything else changes along the run. Returns the pixels covered.
   uint32_t SkipRun(Bundle& types, uint32_t remaining, ptrdiff_t offset, size_t mapRow,
                    uint32_t mapIndex) {
-    uint32_t blocks = 1;
+    static_assert(kSkipBlock == 0);
     const uint32_t most = std::min(remaining / 8, types.end - types.cur);
-    while (blocks < most && types.base[types.cur + blocks] == kSkipBlock) ++blocks;
+    const uint32_t blocks = 1 + ZeroRunLength(types.base + types.cur + 1, most - 1);
     types.cur += blocks;
-    if (dest_ != prev_) {
-      for (int r = 0; r < 8; ++r)
-        std::memcpy(dest_ + offset + r * pitch_, prev_ + offset + r * pitch_, 8 * blocks);
-    }
-    if (marks_.rowStride == 0) {
-      unchanged_ += blocks;
-    } else {
-      for (uint32_t b = 0; b < blocks; ++b)
-        unchanged_ += marks_.bytes[mapRow + (mapIndex + b * marks_.step) / 2] == 0;
-    }
+    if (dest_ != prev_) CopyUnchanged(offset, blocks);
+    unchanged_ += marks_.rowStride == 0 ? blocks : UnmarkedBlocks(mapRow, mapIndex, blocks);
     return 8 * blocks;
+  }
+
+  // How many of `blocks` blocks from map column index `mapIndex` on lie in unmarked areas. A map
+  // byte covers two column indices: two luma blocks, or one chroma block (step 2).
+  uint32_t UnmarkedBlocks(size_t mapRow, uint32_t mapIndex, uint32_t blocks) const {
+    const uint32_t last = mapIndex + (blocks - 1) * marks_.step;
+    const uint8_t* first = marks_.bytes + mapRow + mapIndex / 2;
+    const uint32_t bytes = last / 2 - mapIndex / 2 + 1;
+    const uint32_t zeros = CountZeroBytes(first, bytes);
+    if (marks_.step != 1) return zeros;
+    // Luma: both indices of each byte, less the half bytes at the ends of the run.
+    return 2 * zeros - (mapIndex % 2 == 1 && first[0] == 0) -
+           (last % 2 == 0 && first[bytes - 1] == 0);
+  }
+
+  // Copies a run of skip blocks from the previous plane. Whole block rows of a plane without row
+  // padding lie end to end in memory: those are gathered and copied later as one long span (no
+  // block reads the destination, and each block position is written once, so the order of the
+  // copies does not matter).
+  void CopyUnchanged(ptrdiff_t offset, uint32_t blocks) {
+    if (8 * blocks == width_ && pitch_ == width_) {
+      const ptrdiff_t end = offset + 8 * pitch_;
+      if (offset != copyEnd_) {
+        FlushCopy();
+        copyStart_ = offset;
+      }
+      copyEnd_ = end;
+      return;
+    }
+    for (int r = 0; r < 8; ++r)
+      std::memcpy(dest_ + offset + r * pitch_, prev_ + offset + r * pitch_, 8 * blocks);
+  }
+  void FlushCopy() {
+    if (copyEnd_ > copyStart_) {
+      std::memcpy(dest_ + copyStart_, prev_ + copyStart_,
+                  static_cast<size_t>(copyEnd_ - copyStart_));
+    }
+    copyStart_ = copyEnd_ = 0;
   }
 
   void Mark(size_t mapRow, uint32_t mapIndex) { marks_.bytes[mapRow + mapIndex / 2] = 1; }
@@ -284,6 +316,8 @@ class PlaneWalk {
   size_t dataEnd_;
   bool oldLayout_;
   uint32_t unchanged_ = 0;
+  ptrdiff_t copyStart_ = 0;  // the gathered span of whole skipped block rows
+  ptrdiff_t copyEnd_ = 0;
   alignas(8) uint8_t scratch_[64];
 };
 

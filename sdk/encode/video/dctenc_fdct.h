@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/nuvcpu.h"
+
 namespace zelk::enc {
 
 // Outputs carry this many fraction bits: out = round(16 x orthonormal DCT).
@@ -23,10 +25,9 @@ void ForwardDctSse2(const int16_t in[64], int32_t out[64]);
 
 inline void ForwardDct(const int16_t in[64], int32_t out[64]) {
 #if defined(__SSE2__)
-  fdct_detail::ForwardDctSse2(in, out);
-#else
-  fdct_detail::ForwardDctScalar(in, out);
+  if (NuvCpuFeatures() & NUV_CPU_SSE2) return fdct_detail::ForwardDctSse2(in, out);
 #endif
+  fdct_detail::ForwardDctScalar(in, out);
 }
 
 }  // namespace zelk::enc

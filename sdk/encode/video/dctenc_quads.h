@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/video/dct.h"
 
 namespace zelk::enc {
@@ -36,10 +37,9 @@ void SummariseQuadsSse2(const int16_t block[64], QuadLevels& out);
 
 inline void SummariseQuads(const int16_t block[64], QuadLevels& out) {
 #if defined(__SSE2__)
-  quads_detail::SummariseQuadsSse2(block, out);
-#else
-  quads_detail::SummariseQuadsScalar(block, out);
+  if (NuvCpuFeatures() & NUV_CPU_SSE2) return quads_detail::SummariseQuadsSse2(block, out);
 #endif
+  quads_detail::SummariseQuadsScalar(block, out);
 }
 
 }  // namespace zelk::enc

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/video/quant.h"
 #include "sdk/encode/video/dctenc_fdct.h"
 
@@ -99,10 +100,9 @@ float QuantiseSse2(const QuantInput& in, const QuantScale& scale, int16_t levels
 // rounding of the decoder's integer passes.
 inline float Quantise(const QuantInput& in, const QuantScale& scale, int16_t levels[64]) {
 #if defined(__SSE2__)
-  return quant_enc_detail::QuantiseSse2(in, scale, levels);
-#else
-  return quant_enc_detail::QuantiseScalar(in, scale, levels);
+  if (NuvCpuFeatures() & NUV_CPU_SSE2) return quant_enc_detail::QuantiseSse2(in, scale, levels);
 #endif
+  return quant_enc_detail::QuantiseScalar(in, scale, levels);
 }
 
 }  // namespace zelk::enc

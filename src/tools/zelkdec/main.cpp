@@ -7,7 +7,6 @@
 #include "options.h"
 #include "output.h"
 #include "pngframes.h"
-#include "sdk/decode/zelkmovie.h"
 #include "wavtracks.h"
 #include "zelk/zelk.h"
 
@@ -59,7 +58,7 @@ int Run(const zelkdec::Options& o) {
     if (movie->readError) return Fail("zelkdec: read error in frame " + std::to_string(k));
     // Before the next decode starts, so that its sound finds the rings empty.
     sound.Drain(movie);
-    const uint32_t changedPercent = zelk::MovieOf(movie)->lastChangedPercent;
+    const uint32_t changedPercent = ZelkGetChangedPercent(movie);
     if (k < frames) {
       ZelkAdvanceFrame(movie);
       if (!StartDecode(movie, second)) return Fail(ZelkGetError());

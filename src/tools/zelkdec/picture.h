@@ -17,7 +17,7 @@ struct PictureSize {
 PictureSize SizeOf(HZELK movie);
 
 // The plane's visible samples, row after row, into *out (resized as needed). Old versions store
-// U and V the other way round; a grey movie's chroma is 128.
+// U and V the other way round (the library hides that); a grey movie's chroma is 128.
 void CopyPlane(HZELK movie, Plane plane, std::vector<uint8_t>* out);
 
 }  // namespace zelkdec

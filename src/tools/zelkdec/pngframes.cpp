@@ -72,7 +72,8 @@ bool ImageFrames::Write(HZELK movie, uint32_t n, std::string* error) {
   const uint32_t w = movie->width, h = movie->height;
   pixels_.resize(size_t(w) * h * 4);
   // Every frame is wanted, late or not.
-  ZelkConvertFrame(movie, pixels_.data(), int32_t(w * 4), h, w, h, Xrgb32 | ConvertNeverSkip);
+  ZelkConvertFrame(movie, pixels_.data(), int32_t(w * 4), h, w, h,
+                   ZELK_XRGB32 | ZELK_CONVERT_NEVER_SKIP);
   const std::string path = FrameFileName(pattern_, n);
   if (kind_ == ImageKind::kPng) return WritePng(path, pixels_.data(), w, h, error);
   if (WritePpm(path, pixels_.data(), w, h)) return true;

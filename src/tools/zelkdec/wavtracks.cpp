@@ -4,20 +4,21 @@
 #include <cstring>
 #include <exception>
 
-#include "sdk/decode/zelkmovie.h"
 #include "sdk/encode/media/wavwriter.h"
 
 namespace zelkdec {
 namespace {
 
-constexpr uint32_t kBytesPerSample = 2;  // the rings hold 16-bit PCM whatever the track stores
+constexpr uint32_t kBytesPerSample = 2;
+constexpr size_t kMaxTrackRequest = 32;  // ZelkSetSoundTracks takes at most 32 ids  // the rings
+                                         // hold 16-bit PCM whatever the track stores
 
 std::vector<uint32_t> FileTrackIds(const std::string& input) {
   std::vector<uint32_t> ids;
   HZELK movie = ZelkOpenMovie(input.c_str(), 0);
   if (!movie) return ids;
-  const ZelkMovie* m = zelk::MovieOf(movie);
-  for (uint32_t t = 0; t < m->trackCount; ++t) ids.push_back(zelk::ColumnWord(m->trackIds, t));
+  ZelkTrackInfo info;
+  for (uint32_t t = 0; ZelkGetTrackInfo(movie, t, &info); ++t) ids.push_back(info.id);
   ZelkCloseMovie(movie);
   return ids;
 }
@@ -52,8 +53,7 @@ bool WavTracks::Request(const Options& o, uint32_t* openFlags, std::string* erro
   if (everyTrack_) {
     for (const uint32_t id : fileIds) {
       // Only the first track of an id can be asked for.
-      if (std::find(ids_.begin(), ids_.end(), id) == ids_.end() &&
-          ids_.size() < zelk::kMaxTrackRequest)
+      if (std::find(ids_.begin(), ids_.end(), id) == ids_.end() && ids_.size() < kMaxTrackRequest)
         ids_.push_back(id);
     }
   } else if (o.hasTrack) {
@@ -75,16 +75,15 @@ bool WavTracks::Request(const Options& o, uint32_t* openFlags, std::string* erro
 
 bool WavTracks::Open(HZELK movie, std::string* error) {
   if (!wanted_) return true;
-  const ZelkMovie* m = zelk::MovieOf(movie);
   std::vector<uint32_t> playingIds;
-  for (uint32_t k = 0; k < m->playingTrackCount; ++k) {
-    const AudioTrack& at = m->tracks[k];
-    const uint32_t id = zelk::ColumnWord(m->trackIds, m->playingTracks[k]);
+  ZelkTrackInfo info;
+  for (uint32_t k = 0; ZelkGetPlayingTrackInfo(movie, k, &info); ++k) {
+    const uint32_t id = info.id;
     playingIds.push_back(id);
     Track t;
     t.path = everyTrack_ ? path_ + "/track" + std::to_string(id) + ".wav" : path_;
-    t.rate = at.sampleRate;
-    t.channels = uint16_t(at.channels);
+    t.rate = info.rate;
+    t.channels = uint16_t(info.channels);
     if (t.rate == 0) {
       *error = "track " + std::to_string(id) + " has no sample rate";
       return false;

@@ -6,14 +6,13 @@
 namespace zelkinfo {
 namespace {
 
-const char* Damage(const zelk::FramePacket& f) {
-  using zelk::PartState;
+const char* Damage(const ZelkPacketLayout& f) {
   if (f.audioOverrun) return "audio runs past the packet end";
-  if (f.video.alpha.state == PartState::kClamped || f.video.alpha.state == PartState::kMissing) {
+  if (f.alpha.state == ZELK_PART_CLAMPED || f.alpha.state == ZELK_PART_MISSING) {
     return "alpha length runs outside the packet";
   }
-  if (f.video.luma.state == PartState::kMissing) return "no room for the luma length";
-  if (f.video.luma.state == PartState::kClamped) return "luma length runs outside the packet";
+  if (f.luma.state == ZELK_PART_MISSING) return "no room for the luma length";
+  if (f.luma.state == ZELK_PART_CLAMPED) return "luma length runs outside the packet";
   return nullptr;
 }
 
@@ -21,22 +20,22 @@ const char* Damage(const zelk::FramePacket& f) {
 
 void ForEachFrame(MovieFile& file, MovieInfo& movie,
                   const std::function<void(const FrameEntry&)>& visit) {
-  const zelk::FileHeader& h = movie.header;
+  const ZelkFileHeader& h = movie.header;
   std::vector<uint8_t> packet;
-  std::vector<zelk::PacketPart> audio(h.trackCount);
+  std::vector<ZelkPacketPart> audio(h.trackCount);
   uint32_t damaged = 0;
   for (uint32_t i = 0; i < h.frameCount; ++i) {
-    FrameEntry e{i + 1, zelk::FrameAt(movie.tables.index, i), false, {}, 0, nullptr};
+    FrameEntry e{i + 1, {}, false, {}, 0, nullptr};
+    ZelkInspectFrame(&movie.tables, i, &e.span);
     if (uint64_t(e.span.offset) + e.span.size <= movie.fileSize) {
       packet.resize(e.span.size);
       e.inFile = file.ReadAt(e.span.offset, packet.data(), packet.size()) == packet.size();
     }
     if (e.inFile) {
-      const zelk::FramePacket f =
-          zelk::LocateFramePacket(packet.data(), e.span.size, h.trackCount,
-                                  (h.flags & zelk::kMovieAlpha) != 0, zelk::Version(h), audio);
+      ZelkPacketLayout f;
+      ZelkInspectPacket(&h, packet.data(), e.span.size, audio.data(), uint32_t(audio.size()), &f);
       e.audio = std::span(audio.data(), f.audioParts);
-      e.videoBytes = f.videoStart ? uint32_t(f.end - f.videoStart) : 0;
+      e.videoBytes = f.videoBytes;
       e.damage = Damage(f);
     }
     if (e.damage && damaged++ == 0) {

@@ -6,17 +6,17 @@
 
 #include "moviefile.h"
 #include "movieinfo.h"
-#include "sdk/decode/zelkpacket.h"
+#include "zelk/zelk.h"
 
 namespace zelkinfo {
 
 struct FrameEntry {
   uint32_t number;  // from 1
-  zelk::FrameSpan span;
+  ZelkFrameSpan span;
   // False when the packet runs past the end of the file: it is reported, not read, and the
   // fields below are empty.
   bool inFile;
-  std::span<const zelk::PacketPart> audio;  // the tracks whose length word lies in the packet
+  std::span<const ZelkPacketPart> audio;  // the tracks whose length word lies in the packet
   uint32_t videoBytes;
   const char* damage;  // what is wrong with the packet's lengths, or null
 };

@@ -54,15 +54,15 @@ const char* Bool(bool b) {
 void PrintTracks(std::ostream& out, const MovieInfo& m) {
   out << '[';
   for (size_t t = 0; t < m.tracks.size(); ++t) {
-    const TrackInfo& track = m.tracks[t];
+    const ZelkFileTrack& track = m.tracks[t];
     if (t) out << ',';
     Fields f(out);
     f.Key("id") << track.id;
-    f.Key("rate") << zelk::TrackRate(track.format);
-    f.Key("channels") << zelk::TrackChannels(track.format);
-    f.Key("bits") << zelk::TrackBits(track.format);
-    f.Key("playable") << Bool(zelk::TrackPlayable(track.format));
-    f.Key("variant") << zelk::TrackVariant(track.format);
+    f.Key("rate") << track.rate;
+    f.Key("channels") << track.channels;
+    f.Key("bits") << track.bits;
+    f.Key("playable") << Bool(track.playable);
+    f.Key("variant") << track.variant;
     f.Key("bufferHint") << track.bufferHint;
     f.Key("format") << track.format;
   }
@@ -93,11 +93,11 @@ void PrintFrames(std::ostream& out, MovieFile& file, MovieInfo& m) {
 }  // namespace
 
 void PrintJson(std::ostream& out, MovieInfo& m, MovieFile* frames) {
-  const zelk::FileHeader& h = m.header;
+  const ZelkFileHeader& h = m.header;
   {
     Fields f(out);
     f.Key("file") << Quote(m.path);
-    f.Key("version") << Quote(std::string(1, zelk::Version(h)));
+    f.Key("version") << Quote(std::string(1, h.version));
     f.Key("fileSize") << m.fileSize;
     f.Key("sizeField") << h.sizeField;
     f.Key("width") << h.width;
@@ -105,24 +105,24 @@ void PrintJson(std::ostream& out, MovieInfo& m, MovieFile* frames) {
     f.Key("displayedWidth") << m.displayedWidth;
     f.Key("displayedHeight") << m.displayedHeight;
     f.Key("scalingMode") << m.scaleMode;
-    f.Key("interlaced") << Bool(zelk::kScaleModes[m.scaleMode].interlaced);
+    f.Key("interlaced") << Bool(m.scaling.interlaced);
     f.Key("frameRate") << h.frameRate;
     f.Key("frameRateDiv") << h.frameRateDiv;
     f.Key("frameCount") << h.frameCount;
     f.Key("seconds") << Number(m.seconds);
     f.Key("indexCount") << h.indexCount;
     f.Key("keyFrames") << m.keyFrames;
-    f.Key("allKeyFrames") << Bool(m.summary.allKeyFrames);
+    f.Key("allKeyFrames") << Bool(m.tables.allKeyFrames);
     f.Key("largestFrameSize") << h.largestFrameSize;
     f.Key("largestFrame") << m.largestPacketFrame;
     f.Key("largestFrameBytes") << m.largestPacket;
-    f.Key("peakSecondBytes") << m.summary.peakSecondBytes;
-    f.Key("peakSecondFirstFrame") << m.summary.peakSecondFrame + 1;
+    f.Key("peakSecondBytes") << m.tables.peakSecondBytes;
+    f.Key("peakSecondFirstFrame") << m.tables.peakSecondFrame + 1;
     f.Key("peakBytesPerSecond") << Number(m.peakBytesPerSecond);
     f.Key("averageBytesPerSecond") << Number(m.averageBytesPerSecond);
     f.Key("flags") << h.flags;
-    f.Key("alpha") << Bool(h.flags & zelk::kMovieAlpha);
-    f.Key("grey") << Bool(h.flags & zelk::kMovieGrey);
+    f.Key("alpha") << Bool(h.flags & ZELK_MOVIE_ALPHA);
+    f.Key("grey") << Bool(h.flags & ZELK_MOVIE_GREY);
     PrintTracks(f.Key("tracks"), m);
     // After the frames, whose listing may add to the problems.
     if (frames) PrintFrames(f.Key("frames"), *frames, m);

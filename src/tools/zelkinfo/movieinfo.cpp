@@ -5,8 +5,10 @@
 namespace zelkinfo {
 namespace {
 
+constexpr char kMsgOpenError[] = "Error opening file.";  // the library's open says the same
+
 void FindDamage(MovieInfo* m) {
-  const zelk::FileHeader& h = m->header;
+  const ZelkFileHeader& h = m->header;
   const uint64_t movieEnd = uint64_t(h.sizeField) + 8;
   if (m->fileSize < movieEnd) {
     m->problems.push_back("truncated: the file has " + std::to_string(m->fileSize) +
@@ -14,7 +16,8 @@ void FindDamage(MovieInfo* m) {
   }
   uint32_t pastFile = 0, pastMovie = 0, oversized = 0;
   for (uint32_t i = 0; i < h.frameCount; ++i) {
-    const zelk::FrameSpan f = zelk::FrameAt(m->tables.index, i);
+    ZelkFrameSpan f;
+    ZelkInspectFrame(&m->tables, i, &f);
     const uint64_t end = uint64_t(f.offset) + f.size;
     if (end > m->fileSize && pastFile++ == 0) {
       m->problems.push_back("frame " + std::to_string(i + 1) + " (offset " +
@@ -43,42 +46,43 @@ void FindDamage(MovieInfo* m) {
 const char* ReadMovieInfo(MovieFile& file, const std::string& path, MovieInfo* info) {
   MovieInfo& m = *info;
   m.path = path;
-  if (!file.Open(path)) return zelk::kMsgOpenError;
+  if (!file.Open(path)) return kMsgOpenError;
   m.fileSize = file.size();
 
   // The open's order: the header, then the track table and the index in one read.
-  uint8_t header[zelk::kHeaderSize];
+  uint8_t header[ZELK_HEADER_BYTES];
   const size_t got = file.ReadAt(0, header, sizeof(header));
-  if (const char* error = zelk::CheckHeaderBytes(header, got, &m.header)) return error;
-  m.tableBytes.resize(zelk::TableBytes(m.header));
-  const size_t tableGot = file.ReadAt(zelk::kHeaderSize, m.tableBytes.data(), m.tableBytes.size());
-  if (const char* error =
-          zelk::CheckTableBytes(m.header, m.tableBytes.data(), tableGot, &m.tables, &m.summary)) {
+  if (const char* error = ZelkInspectHeader(header, got, &m.header)) return error;
+  m.tableBytes.resize(ZelkInspectTableBytes(&m.header));
+  const size_t tableGot = file.ReadAt(ZELK_HEADER_BYTES, m.tableBytes.data(), m.tableBytes.size());
+  if (const char* error = ZelkInspectTables(&m.header, m.tableBytes.data(), tableGot, &m.tables)) {
     return error;
   }
 
-  const zelk::FileHeader& h = m.header;
-  m.wholeFps = zelk::WholeFramesPerSecond(h.frameRate, h.frameRateDiv);
-  for (uint32_t t = 0; t < h.trackCount; ++t) {
-    m.tracks.push_back({zelk::TableWord(m.tables.bufferHints, t),
-                        zelk::TableWord(m.tables.formats, t), zelk::TableWord(m.tables.ids, t)});
-  }
+  const ZelkFileHeader& h = m.header;
+  m.wholeFps = m.tables.wholeFramesPerSecond;
+  ZelkFileTrack track;
+  for (uint32_t t = 0; ZelkInspectTrack(&m.tables, t, &track); ++t) m.tracks.push_back(track);
   for (uint32_t i = 0; i < h.frameCount; ++i) {
-    const zelk::FrameSpan f = zelk::FrameAt(m.tables.index, i);
+    ZelkFrameSpan f;
+    ZelkInspectFrame(&m.tables, i, &f);
     m.keyFrames += f.key;
     if (f.size > m.largestPacket) {
       m.largestPacket = f.size;
       m.largestPacketFrame = i + 1;
     }
   }
-  m.frameBytes =
-      zelk::FrameOffset(m.tables.index, h.frameCount) - zelk::FrameOffset(m.tables.index, 0);
-  m.scaleMode = zelk::ScaleModeOf(h.flags);
-  m.displayedWidth = h.width * zelk::kScaleModes[m.scaleMode].widthFactor;
-  m.displayedHeight = h.height * zelk::kScaleModes[m.scaleMode].heightFactor;
+  ZelkFrameSpan first, last;
+  ZelkInspectFrame(&m.tables, 0, &first);
+  ZelkInspectFrame(&m.tables, h.frameCount - 1, &last);
+  m.frameBytes = uint64_t(last.offset) + last.size - first.offset;
+  m.scaleMode = (h.flags & ZELK_MOVIE_SCALE_MASK) >> ZELK_MOVIE_SCALE_SHIFT;
+  ZelkInspectScaling(m.scaleMode, &m.scaling);
+  m.displayedWidth = h.width * m.scaling.widthFactor;
+  m.displayedHeight = h.height * m.scaling.heightFactor;
   const double fps = double(h.frameRate) / h.frameRateDiv;
   m.seconds = h.frameCount / fps;
-  m.peakBytesPerSecond = m.summary.peakSecondBytes * fps / m.wholeFps;
+  m.peakBytesPerSecond = m.tables.peakSecondBytes * fps / m.wholeFps;
   m.averageBytesPerSecond = m.frameBytes / m.seconds;
   FindDamage(&m);
   return nullptr;

@@ -6,33 +6,27 @@
 #include <vector>
 
 #include "moviefile.h"
-#include "sdk/decode/zelkformat.h"
+#include "zelk/zelk.h"
 
 namespace zelkinfo {
-
-struct TrackInfo {
-  uint32_t bufferHint;
-  uint32_t format;
-  uint32_t id;
-};
 
 struct MovieInfo {
   std::string path;
   uint64_t fileSize = 0;
-  zelk::FileHeader header{};
-  zelk::MovieTables tables{};
-  zelk::IndexSummary summary{};
+  ZelkFileHeader header{};
+  ZelkFileTables tables{};  // also the index's peak second and key-frame summary
   uint32_t wholeFps = 0;
   uint32_t keyFrames = 0;
   uint32_t largestPacket = 0;       // from the index
   uint32_t largestPacketFrame = 0;  // counted from 1
   uint64_t frameBytes = 0;          // first packet to the end of the last
   uint32_t scaleMode = 0;
+  ZelkScaling scaling{};
   uint32_t displayedWidth = 0, displayedHeight = 0;
   double seconds = 0;
   double peakBytesPerSecond = 0;  // the peak run of whole frames per second, at the file's rate
   double averageBytesPerSecond = 0;
-  std::vector<TrackInfo> tracks;
+  std::vector<ZelkFileTrack> tracks;
   // Damage the open accepts but playback would meet: truncation, packets past the movie end,
   // packets larger than the header's largest frame size. Any of them makes zelkinfo exit 1.
   std::vector<std::string> problems;

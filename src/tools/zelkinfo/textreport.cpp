@@ -40,13 +40,11 @@ __attribute__((format(printf, 3, 4))) void Line(std::ostream& out, const char* l
   Label(out, label) << value << '\n';
 }
 
-void PrintTrack(std::ostream& out, uint32_t number, const TrackInfo& t) {
-  out << "  track " << number << ": id " << t.id << ", " << zelk::TrackRate(t.format) << " Hz, "
-      << zelk::TrackChannels(t.format)
-      << (zelk::TrackChannels(t.format) == 1 ? " channel, " : " channels, ")
-      << zelk::TrackBits(t.format) << " bits, ";
-  if (zelk::TrackPlayable(t.format)) {
-    out << "variant " << zelk::TrackVariant(t.format);
+void PrintTrack(std::ostream& out, uint32_t number, const ZelkFileTrack& t) {
+  out << "  track " << number << ": id " << t.id << ", " << t.rate << " Hz, " << t.channels
+      << (t.channels == 1 ? " channel, " : " channels, ") << t.bits << " bits, ";
+  if (t.playable) {
+    out << "variant " << t.variant;
   } else {
     out << "no sound";
   }
@@ -65,7 +63,7 @@ void PrintFrames(std::ostream& out, MovieFile& file, MovieInfo& movie) {
     out << " [";
     for (size_t t = 0; t < e.audio.size(); ++t) {
       out << (t ? " " : "") << e.audio[t].stored;
-      if (e.audio[t].state == zelk::PartState::kClamped) out << '!';
+      if (e.audio[t].state == ZELK_PART_CLAMPED) out << '!';
     }
     out << "] " << e.videoBytes;
     if (e.damage) out << ' ' << e.damage;
@@ -76,9 +74,9 @@ void PrintFrames(std::ostream& out, MovieFile& file, MovieInfo& movie) {
 }  // namespace
 
 void PrintText(std::ostream& out, MovieInfo& m, MovieFile* frames) {
-  const zelk::FileHeader& h = m.header;
+  const ZelkFileHeader& h = m.header;
   Label(out, "File") << m.path << '\n';
-  Line(out, "Version", "%c", zelk::Version(h));
+  Line(out, "Version", "%c", h.version);
   Line(out, "Movie size", "%llu bytes (file %llu)", (unsigned long long)h.sizeField + 8,
        (unsigned long long)m.fileSize);
   Line(out, "Coded size", "%u x %u", h.width, h.height);
@@ -89,14 +87,14 @@ void PrintText(std::ostream& out, MovieInfo& m, MovieFile* frames) {
   Line(out, "Frames", "%u (%.2f s)", h.frameCount, m.seconds);
   Line(out, "Index slots", "%u (%u reserved)", h.indexCount, h.indexCount - h.frameCount);
   Line(out, "Key frames", "%u of %u%s", m.keyFrames, h.frameCount,
-       m.summary.allKeyFrames ? " (all)" : "");
+       m.tables.allKeyFrames ? " (all)" : "");
   Line(out, "Largest frame", "frame %u, %u bytes (header: %u)", m.largestPacketFrame,
        m.largestPacket, h.largestFrameSize);
   Line(out, "Peak data rate", "%.0f bytes/s (%u bytes in %u frames from frame %u)",
-       m.peakBytesPerSecond, m.summary.peakSecondBytes, m.wholeFps, m.summary.peakSecondFrame + 1);
+       m.peakBytesPerSecond, m.tables.peakSecondBytes, m.wholeFps, m.tables.peakSecondFrame + 1);
   Line(out, "Average data rate", "%.0f bytes/s", m.averageBytesPerSecond);
-  Line(out, "Flags", "0x%08X (alpha %s, grey %s)", h.flags, YesNo(h.flags & zelk::kMovieAlpha),
-       YesNo(h.flags & zelk::kMovieGrey));
+  Line(out, "Flags", "0x%08X (alpha %s, grey %s)", h.flags, YesNo(h.flags & ZELK_MOVIE_ALPHA),
+       YesNo(h.flags & ZELK_MOVIE_GREY));
   Line(out, "Tracks", "%u", h.trackCount);
   for (uint32_t t = 0; t < m.tracks.size(); ++t) PrintTrack(out, t, m.tracks[t]);
   if (frames) PrintFrames(out, *frames, m);

@@ -1,5 +1,6 @@
-// The conversion and crossfade kernels: the plain forms on fixed cases, the SSE2 forms against
-// the plain ones on random input, and the one place where the vector crossfade may differ.
+// The conversion and crossfade kernels at each processor level: the plain forms on fixed cases,
+// the vector forms against the plain ones on random input, and the one place where the vector
+// crossfade may differ.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "sdk/decode/audio/audiokernels.h"
+#include "tests/platform/cpu_mask.h"
 
 namespace zelk {
 namespace {
@@ -31,12 +33,10 @@ std::vector<int16_t> StereoOf(AudioToPcmStereoFn fn, const std::vector<float>& l
   return out;
 }
 
+// The kernels the decoder runs at each processor level, the plain ones first.
 std::vector<AudioKernels> AllKernels() {
-  std::vector<AudioKernels> all = {
-      {AudioFloatToPcmMonoScalar, AudioFloatToPcmStereoScalar, AudioCrossfadeScalar}};
-#if defined(__SSE2__)
-  all.push_back({AudioFloatToPcmMonoSse2, AudioFloatToPcmStereoSse2, AudioCrossfadeSse2});
-#endif
+  std::vector<AudioKernels> all;
+  testing::ForEachCpuLevel([&](uint32_t) { all.push_back(AudioActiveKernels()); });
   return all;
 }
 

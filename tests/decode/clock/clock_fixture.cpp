@@ -77,10 +77,9 @@ RecordingSound::RecordingSound(bool serviceThread) {
   // The frame decode hands the tracks' parts to the library's own decoder.
   SoundParts parts = DefaultSoundParts();
   parts.setOnOff = SetOnOff;
-  if (serviceThread) {
-    parts.serviceStart = ServiceStart;
-    parts.serviceRelease = ServiceRelease;
-  }
+  parts.serviceStart = serviceThread ? ServiceStart : nullptr;
+  parts.serviceRelease = serviceThread ? ServiceRelease : nullptr;
+  parts.serviceWake = nullptr;
   InstallSoundParts(parts);
 }
 

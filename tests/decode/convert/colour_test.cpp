@@ -67,7 +67,7 @@ TEST(ConvertColours, Xbgr32SwapsRedAndBlueOfXrgb32InBothVariants) {
   Picture pic(37, 9);
   pic.Randomise(7);
   for (uint32_t features : {kWithMmx, kNoMmx}) {
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Target rgb = MakeTarget(37, 9, Xrgb32), bgr = MakeTarget(37, 9, Xbgr32);
     Convert(s, pic, rgb, {.flags = Xrgb32, .features = features});
     Convert(s, pic, bgr, {.flags = Xbgr32, .features = features});
@@ -117,7 +117,7 @@ TEST(ConvertColours, AlphaBitsFollowTheAlphaPlane) {
       Picture pic(16, 2, true);
       pic.Fill(200, 100, 150, c.alpha);
       Target t = MakeTarget(16, 2, c.format);
-      ConvertState s = FreshState(BestVectorForm());
+      ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
       Convert(s, pic, t, {.flags = c.format, .features = features});
       for (uint32_t x = 0; x < 16; ++x) ASSERT_EQ(PixelAt(t, c.format, 1, x) & c.mask, c.want);
     }
@@ -130,7 +130,7 @@ TEST(ConvertColours, AlphaFormatsWithoutAnAlphaPlaneWriteZeroAlpha) {
       Picture pic(16, 2);
       pic.Fill(235, 128, 128);
       Target t = MakeTarget(16, 2, format);
-      ConvertState s = FreshState(BestVectorForm());
+      ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
       Convert(s, pic, t, {.flags = format, .features = features});
       const uint32_t mask = format == Argb4444 ? 0xF000 : format == Argb1555 ? 0x8000 : 0xFF000000u;
       for (uint32_t x = 0; x < 16; ++x) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/nuvcpu.h"
 #include "sdk/decode/convert/convertframe.h"
 #include "sdk/decode/convert/formatsetup.h"
 #include "sdk/decode/convert/vectorkernels.h"
@@ -114,7 +115,7 @@ inline std::vector<VectorForm> AvailableForms() {
   std::vector<VectorForm> forms;
   for (VectorForm f :
        {VectorForm::kPortable, VectorForm::kSse2, VectorForm::kAvx2, VectorForm::kAvx512}) {
-    if (VectorFormAvailable(f)) forms.push_back(f);
+    if (VectorFormAvailable(f, NuvCpuFeatures())) forms.push_back(f);
   }
   return forms;
 }

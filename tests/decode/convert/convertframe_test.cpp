@@ -36,7 +36,7 @@ Target Reference(HZELK h, uint32_t flags, uint32_t width, uint32_t height) {
   in.destHeight = t.lines;
   in.flags = flags | (m->openFlags & ConvertMovieFlagsMask);
   in.features = ConvertCpuFeatures();
-  ConvertState s = FreshState(BestVectorForm());
+  ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
   ConvertPicture(s, in, nullptr);
   return t;
 }

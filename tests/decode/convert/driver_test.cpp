@@ -34,7 +34,7 @@ TEST(ConvertDriver, NegativePitchWritesTheTopLineAtTheBufferEnd) {
     Picture pic(21, 6);
     pic.Randomise(format);
     Target up = MakeTarget(21, 6, format), down = MakeTarget(21, 6, format);
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Convert(s, pic, up, {.flags = format | Mode(1)});
     Convert(s, pic, down, {.flags = format | Mode(1), .negativePitch = true});
     for (uint32_t line = 0; line < up.lines; ++line) {
@@ -51,7 +51,7 @@ TEST(ConvertDriver, ShowAlphaUsesTheAlphaPlaneAsBrightness) {
   Picture swapped = pic;
   std::swap(swapped.luma, swapped.alpha);
   for (uint32_t format : {Argb32, Rgb565, YUY2, YV12}) {
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Target shown = MakeTarget(19, 4, format), want = MakeTarget(19, 4, format);
     Convert(s, pic, shown, {.flags = format | ConvertShowAlpha});
     Convert(s, swapped, want, {.flags = format});
@@ -60,7 +60,7 @@ TEST(ConvertDriver, ShowAlphaUsesTheAlphaPlaneAsBrightness) {
   // Without an alpha plane the flag changes nothing.
   Picture plain(19, 4);
   plain.Randomise(5);
-  ConvertState s = FreshState(BestVectorForm());
+  ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
   Target a = MakeTarget(19, 4, Xrgb32), b = MakeTarget(19, 4, Xrgb32);
   Convert(s, plain, a, {.flags = Xrgb32 | ConvertShowAlpha});
   Convert(s, plain, b, {.flags = Xrgb32});
@@ -79,11 +79,11 @@ TEST(ConvertDriver, GreyReadsNoChromaAndEqualsMidGreyChroma) {
         std::fill(mid.chromaV.begin(), mid.chromaV.end(), 128);
         grey.chromaU.clear();
         grey.chromaV.clear();  // absent: any read would crash under the sanitizers
-        ConvertState s = FreshState(BestVectorForm());
+        ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
         Target a = MakeTarget(301, 3, format), b = MakeTarget(301, 3, format);
         const uint32_t flags = format | Mode(mode);
         Convert(s, grey, a, {.flags = flags | ConvertGrey, .features = features});
-        ConvertState s2 = FreshState(BestVectorForm());
+        ConvertState s2 = FreshState(BestVectorForm(NuvCpuFeatures()));
         Convert(s2, mid, b, {.flags = flags, .features = features});
         ASSERT_EQ(a.bytes, b.bytes);
       }
@@ -96,7 +96,7 @@ TEST(ConvertDriver, SwapChromaExchangesThePlanes) {
   pic.Randomise(11);
   Picture swapped = pic;
   std::swap(swapped.chromaU, swapped.chromaV);
-  ConvertState s = FreshState(BestVectorForm());
+  ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
   Target a = MakeTarget(18, 4, Xrgb32), b = MakeTarget(18, 4, Xrgb32);
   Convert(s, pic, a, {.flags = Xrgb32 | ConvertSwapChroma});
   Convert(s, swapped, b, {.flags = Xrgb32});
@@ -170,11 +170,11 @@ TEST(ConvertChanged, RowsWithManyRunsConvertEveryMarkedBlock) {
   for (uint32_t format = 0; format < 16; ++format) {
     SCOPED_TRACE(::testing::Message() << "format " << format);
     Target full = MakeTarget(width, height, format);
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Convert(s, pic, full, {.flags = format, .features = kWithMmx});
     Target part = MakeTarget(width, height, format);
     for (const auto* map : {&even, &odd}) {
-      s = FreshState(BestVectorForm());
+      s = FreshState(BestVectorForm(NuvCpuFeatures()));
       Convert(s, pic, part,
               {.flags = format, .features = kWithMmx, .map = map->data(), .blockStride = stride});
     }
@@ -188,7 +188,7 @@ TEST(ConvertChanged, AnUnchangedFrameWritesNothingAndConvertAllIgnoresTheMap) {
   const std::vector<uint8_t> none(3 * 2 + 1, 0);
   for (uint32_t format = 0; format < 16; ++format) {
     Target t = MakeTarget(40, 20, format);
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Convert(s, pic, t, {.flags = format, .map = none.data(), .blockStride = 3});
     EXPECT_TRUE(std::all_of(t.bytes.begin(), t.bytes.end(), [](uint8_t b) { return b == 0xEE; }))
         << format;
@@ -207,7 +207,7 @@ TEST(ConvertChanged, ModeSixFollowsSourceRowsInTheMap) {
   pic.Randomise(4);
   const std::vector<uint8_t> map = {0, 1, 0, 0};
   Target t = MakeTarget(width, height, Xrgb32);
-  ConvertState s = FreshState(BestVectorForm());
+  ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
   Convert(s, pic, t, {.flags = Xrgb32 | Mode(6), .map = map.data(), .blockStride = 1});
   for (uint32_t line = 0; line < height; ++line) {
     const bool written = line % 2 == 0 && line >= 16 && line < 32;
@@ -219,7 +219,7 @@ TEST(ConvertDither, VectorCallsStartEvenScalarRgbCallsKeepTheParity) {
   Picture pic(16, 3);
   pic.Fill(133, 128, 128);  // a grey whose 565 pixel changes with the dither row in both variants
   for (uint32_t features : {kWithMmx, kNoMmx}) {
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Target first = MakeTarget(16, 3, Rgb565), second = MakeTarget(16, 3, Rgb565);
     Convert(s, pic, first, {.flags = Rgb565, .features = features});
     Convert(s, pic, second, {.flags = Rgb565, .features = features});
@@ -269,7 +269,7 @@ TEST(ConvertGate, SkipWritesNothingLateConvertsAndTheGateChoosesTheMap) {
     GateLog log{c.answer, c.map};
     const ConvertGate gate{Decide, &log};
     Target t = MakeTarget(32, 16, Xrgb32);
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     EXPECT_EQ(Convert(s, pic, t, {.flags = Xrgb32 | ConvertShowAlpha, .blockStride = 2}, &gate),
               c.result);
     EXPECT_EQ(log.calls, 1u);

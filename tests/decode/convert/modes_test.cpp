@@ -49,7 +49,7 @@ TEST(ConvertModes, EveryModeRearrangesTheUnscaledLines) {
         const size_t lineBytes = size_t(width) * bpp;
         const auto convert = [&](Picture& p, uint32_t mode) {
           Target t = MakeTarget(width, h, format);
-          ConvertState s = FreshState(BestVectorForm());
+          ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
           Convert(s, p, t, {.flags = format | Mode(mode), .features = features});
           return t;
         };
@@ -91,7 +91,7 @@ TEST(ConvertModes, PackedYuvPairsAndLonePixels) {
   pic.U(0, 0) = 100, pic.U(2, 0) = 101, pic.V(0, 0) = 200, pic.V(2, 0) = 201;
   for (uint32_t features : {kWithMmx, kNoMmx}) {
     Target t = MakeTarget(4, 2, YUY2);
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     Convert(s, pic, t, {.flags = YUY2, .features = features});
     EXPECT_EQ(Line(t, 0, 8), (std::vector<uint8_t>{10, 100, 20, 200, 30, 101, 40, 201}));
     Convert(s, pic, t, {.flags = UYVY, .features = features});
@@ -103,7 +103,7 @@ TEST(ConvertModes, PackedYuvFromAnOddColumnStartsWithItsLonePixel) {
   // Samples of columns 0..3: Y 10, 20, 30, 40; chroma pairs U 100, 101 and V 200, 201.
   const uint8_t luma[4] = {10, 20, 30, 40}, u[2] = {100, 101}, v[2] = {200, 201};
   for (uint32_t features : {kWithMmx, kNoMmx}) {
-    ConvertState s = FreshState(BestVectorForm());
+    ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
     s.features = features;
     SelectKernel(s, YUY2, false);
     uint8_t out[8] = {};
@@ -158,7 +158,7 @@ TEST(ConvertModes, PackedYuvRowsFollowTheirSamplesInEveryWidth) {
           SCOPED_TRACE(::testing::Message()
                        << "width " << width << " format " << format << " mode " << mode);
           Target t = MakeTarget(width, 3, format);
-          ConvertState s = FreshState(BestVectorForm());
+          ConvertState s = FreshState(BestVectorForm(NuvCpuFeatures()));
           Convert(s, pic, t, {.flags = format | Mode(mode), .features = features});
           for (uint32_t r = 0; r < 3; ++r) {
             const std::vector<uint8_t> want = PackedLine(pic, r, format == UYVY, mode == 3);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "decode/sound/audio_open_fixture.h"
 #include "decode/frame/doframe_fixture.h"
+#include "decode/sound/audio_open_fixture.h"
 #include "sdk/decode/zelkmovie.h"
 #include "zelk/zelk.h"
 

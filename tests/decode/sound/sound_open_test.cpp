@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "decode/movie_fixture.h"
+#include "sdk/decode/sound/zelksound.h"
 #include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/sound/zelksound.h"
 
 namespace zelk::test {
 namespace {

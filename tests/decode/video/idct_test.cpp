@@ -9,6 +9,7 @@
 
 #include "sdk/decode/video/idct_kernels.h"
 #include "sdk/decode/video/quant.h"
+#include "tests/platform/cpu_mask.h"
 
 namespace {
 
@@ -89,20 +90,18 @@ RandomBlock MakeBlock(std::mt19937& rng, int kind) {
   return b;
 }
 
-TEST(IdctKernels, ScalarFollowsTheArithmeticAndVectorMatchesScalar) {
-  std::mt19937 rng(7);
-  for (int i = 0; i < 20000; ++i) {
-    const RandomBlock b = MakeBlock(rng, i);
-    uint8_t scalar[64];
-    zelk::idct_detail::IdctPixelsScalar(b.block, b.quant, scalar);
-    ASSERT_EQ(std::vector<uint8_t>(scalar, scalar + 64), ReferencePixels(b.block, b.quant))
-        << "case " << i;
-#if defined(__SSE2__)
-    uint8_t vector[64];
-    zelk::idct_detail::IdctPixelsSse2(b.block, b.quant, vector);
-    ASSERT_EQ(0, std::memcmp(vector, scalar, 64)) << "case " << i;
-#endif
-  }
+// At every processor level the kernel gives the transform's bytes.
+TEST(IdctKernels, EachLevelFollowsTheArithmetic) {
+  zelk::testing::ForEachCpuLevel([](uint32_t features) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+      const RandomBlock b = MakeBlock(rng, i);
+      uint8_t pixels[64];
+      zelk::idct_detail::IdctPixels(b.block, b.quant, pixels);
+      ASSERT_EQ(std::vector<uint8_t>(pixels, pixels + 64), ReferencePixels(b.block, b.quant))
+          << "case " << i << " features " << features;
+    }
+  });
 }
 
 // The three entry points write exactly their area of a plane with a pitch, and nothing else.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "plane_rig.h"
@@ -226,6 +227,63 @@ TEST(DecodePlane, MarksAndUnchangedCounts) {
   EXPECT_EQ(rig.unchanged, 3u + 3u + 1u + 4u);
   ExpectUntouched(rig, 32, 0);
   ExpectArea(rig, 40, 8, 8, [](uint32_t, uint32_t) { return 1; });
+}
+
+// Long skip runs, whole skipped rows (gathered into one copy when rows have no padding) and runs
+// that start on either half of a map byte count and copy exactly as block-by-block walking would.
+TEST(DecodePlane, LongSkipRunsCountAndCopyAsSingleBlocks) {
+  constexpr uint32_t kBlocks = 50, kRows = 4;
+  // Per block row, the blocks that are not skips: a fill, or (negative) a type that decodes and
+  // marks nothing, so that the next run starts on the second half of an unmarked map byte.
+  const std::vector<std::vector<int>> others = {{}, {}, {-4}, {21, 22, 40, -46}};
+  const auto kind = [&](uint32_t by, uint32_t bx) {
+    for (int o : others[by]) {
+      if (static_cast<uint32_t>(o < 0 ? -o : o) == bx) return o < 0 ? 'b' : 'f';
+    }
+    return 's';
+  };
+  for (uint32_t step : {1u, 2u}) {
+    for (uint32_t padding : {0u, 16u}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << " padding " << padding);
+      PlaneRig rig(8 * kBlocks, 8 * kRows, 8 * kBlocks + padding);
+      rig.mapStride = step == 1 ? kBlocks / 2 : kBlocks;
+      const uint32_t mapRows = step == 1 ? kRows / 2 : kRows;
+      rig.map.assign(size_t{rig.mapStride} * mapRows, 0);
+      for (size_t i = 0; i < rig.map.size(); ++i) rig.map[i] = (i * 7) % 5 == 0;
+      std::vector<uint8_t> model = rig.map;
+      uint32_t counted = 0;
+      enc::PlaneWriter w(8 * kBlocks);
+      for (uint32_t by = 0; by < kRows; ++by) {
+        w.NextRow();
+        const size_t row = size_t{step == 1 ? by / 2 : by} * rig.mapStride;
+        for (uint32_t bx = 0; bx < kBlocks; ++bx) {
+          uint8_t& mark = model[row + (step == 1 ? bx / 2 : bx)];
+          switch (kind(by, bx)) {
+            case 'f':
+              enc::WriteFill(w, 9);
+              mark = 1;
+              break;
+            case 'b':
+              enc::WriteBadType(w, 10);
+              break;
+            default:
+              enc::WriteSkip(w);
+              counted += mark == 0;
+          }
+        }
+      }
+      rig.Decode(w, step);
+      EXPECT_EQ(rig.unchanged, counted);
+      EXPECT_EQ(rig.map, model);
+      for (uint32_t y = 0; y < 8 * kRows; ++y) {
+        for (uint32_t x = 0; x < rig.pitch; ++x) {
+          const char k = x < 8 * kBlocks ? kind(y / 8, x / 8) : 'b';
+          const int want = k == 'b' ? kUntouched : k == 'f' ? 9 : PreviousPixel(x, y);
+          ASSERT_EQ(rig.At(x, y), want) << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST(DecodePlane, ChromaMapStepMarksOneByteEachBlock) {

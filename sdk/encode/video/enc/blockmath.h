@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/nuvcpu.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -70,19 +72,17 @@ inline uint32_t SadSse2(const uint8_t* a, uint32_t aPitch, const uint8_t* b, uin
 inline uint32_t BlockSse(const uint8_t* a, uint32_t aPitch, const uint8_t* b, uint32_t bPitch,
                          uint32_t n = 8) {
 #if defined(__SSE2__)
-  return blockmath_detail::SseSse2(a, aPitch, b, bPitch, n);
-#else
-  return blockmath_detail::SseScalar(a, aPitch, b, bPitch, n);
+  if (NuvCpuFeatures() & NUV_CPU_SSE2) return blockmath_detail::SseSse2(a, aPitch, b, bPitch, n);
 #endif
+  return blockmath_detail::SseScalar(a, aPitch, b, bPitch, n);
 }
 
 // Sum of absolute differences of an 8x8 block.
 inline uint32_t BlockSad(const uint8_t* a, uint32_t aPitch, const uint8_t* b, uint32_t bPitch) {
 #if defined(__SSE2__)
-  return blockmath_detail::SadSse2(a, aPitch, b, bPitch);
-#else
-  return blockmath_detail::SadScalar(a, aPitch, b, bPitch);
+  if (NuvCpuFeatures() & NUV_CPU_SSE2) return blockmath_detail::SadSse2(a, aPitch, b, bPitch);
 #endif
+  return blockmath_detail::SadScalar(a, aPitch, b, bPitch);
 }
 
 // A 16x16 area averaged down to 8x8 (rounded), 8 bytes a row.
