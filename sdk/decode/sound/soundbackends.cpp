@@ -4,11 +4,23 @@
 #include <cstring>
 
 #include "zelk/zelk.h"
+#if defined(ZELK_SOUND_SDL2)
+#include "sdk/decode/sound/sdl2/zelksdl2.h"
+#endif
 
 namespace zelk {
 namespace {
 
+#if defined(ZELK_SOUND_SDL2)
+int UseSdl2() {
+  return ZelkSetSoundSystem(Sdl2Install, nullptr);
+}
+#endif
+
 constexpr SoundBackEnd kBackEnds[] = {
+#if defined(ZELK_SOUND_SDL2)
+    {"sdl2", -1, UseSdl2},
+#endif
 #if defined(ZELK_SOUND_NULL)
     {"null", -1, ZelkUseNullSound},
 #endif

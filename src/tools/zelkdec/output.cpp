@@ -2,6 +2,7 @@
 
 #include "md5.h"
 #include "picture.h"
+#include "sdk/encode/media/y4mwriter.h"
 
 namespace zelkdec {
 namespace {
@@ -34,8 +35,9 @@ bool FrameOutput::Open(const Options& o, HZELK movie, std::string* error) {
   if (!md5_ && !o.y4mPath.empty()) {
     if (!(y4m_ = OpenFile(o.y4mPath, error))) return false;
     const PictureSize size = SizeOf(movie);
-    std::fprintf(y4m_, "YUV4MPEG2 W%u H%u F%u:%u Ip A0:0 C420jpeg\n", size.width, size.height,
-                 movie->frameRate, movie->frameRateDiv);
+    const zelk::enc::Y4mFormat format{size.width, size.height, movie->frameRate,
+                                      movie->frameRateDiv};
+    std::fputs(zelk::enc::Y4mHeader(format).c_str(), y4m_);
   }
   if (!md5_ && alpha_ && !(alphaFile_ = OpenFile(o.alphaPath, error))) return false;
   if (!o.percentPath.empty() && !(percent_ = OpenFile(o.percentPath, error))) return false;
@@ -56,7 +58,7 @@ bool FrameOutput::Write(HZELK movie, uint32_t changedPercent, std::string* error
     std::printf("%s\n", md5.HexDigest().c_str());
   }
   if (y4m_) {
-    std::fputs("FRAME\n", y4m_);
+    std::fputs(zelk::enc::kY4mFrameLine, y4m_);
     for (const Plane p : kPictureOrder) {
       CopyPlane(movie, p, &plane_);
       std::fwrite(plane_.data(), 1, plane_.size(), y4m_);

@@ -15,6 +15,7 @@
 #include "sdk/encode/containerwriter.h"
 #include "sdk/encode/video/enc/ratecontrol.h"
 #include "y4mreader.h"
+#include "zelk/zelk.h"
 
 namespace zelkenc {
 
@@ -90,8 +91,9 @@ int RunEncode(const Options& o) {
     format.alpha = alpha != nullptr;
     format.grey = o.grey;
     format.version = o.version;
-    const bool wide = o.scaleMode >= 3 && o.scaleMode <= 5;
-    format.displayedWidth = wide ? 2 * video.width() : video.width();
+    ZelkScaling scaling;
+    ZelkInspectScaling(o.scaleMode, &scaling);
+    format.displayedWidth = scaling.widthFactor * video.width();
 
     zelk::enc::MovieSpec layout;
     layout.version = o.version;

@@ -1,0 +1,61 @@
+// The player's window, events, text and message boxes on SDL2 (Linux). Differences from the
+// Windows window: SDL has no frame-without-caption style (window style 1 is borderless like 2),
+// no modal loop to keep alive (no timer), and no transparent cursor resource (the cursor is
+// hidden with SDL_ShowCursor). Headless (no display, or ZELKPLAY_HEADLESS=1): SDL's offscreen
+// video, no window on screen, message boxes only printed.
+#ifndef ZELKPLAY_HOST_SDL2_SDLHOST_H
+#define ZELKPLAY_HOST_SDL2_SDLHOST_H
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "src/tools/zelkplay/core/host.h"
+
+namespace zelkplay {
+
+class SdlDisplay;
+
+class SdlHost final : public Host {
+ public:
+  SdlHost();
+  ~SdlHost() override;
+
+  bool headless() const { return headless_; }
+
+  uint32_t Milliseconds() override;
+  void Sleep(uint32_t ms) override;
+  uint32_t ProcessorCount() override;
+  bool PollEvent(Event* event) override;
+  Size ScreenSize() override;
+  bool CreateWindow(const PlayerOptions& options) override;
+  void DestroyWindow() override;
+  void SetTitle(const std::string& title) override;
+  void PlaceWindow(int32_t x, int32_t y, uint32_t width, uint32_t height) override;
+  void ShowWindow(bool show) override;
+  void WindowPosition(int32_t* x, int32_t* y) override;
+  std::unique_ptr<Display> OpenDisplay(uint32_t width, uint32_t height, uint32_t displayFlags,
+                                       std::string* error) override;
+  Size MeasureText(const char* text) override;
+  void DrawStatsLine(const std::string& text, Rect area) override;
+  void EndFrame() override;
+  void MessageBox(const char* title, const std::string& text, Box kind) override;
+  void Note(const std::string& text) override;
+  std::string ProgramPath() override;
+  std::string FileSystemName(const std::string& name) override;
+
+ private:
+  class ShownDisplay;
+  bool headless_ = false;
+  bool videoStarted_ = false;
+  bool quitPosted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  TTF_Font* font_ = nullptr;
+  SDL_Texture* statsText_ = nullptr;
+  SDL_Rect statsArea_{}, statsRect_{};
+  SdlDisplay* shown_ = nullptr;  // the display buffer drawn by EndFrame
+};
+
+}  // namespace zelkplay
+
+#endif
