@@ -198,13 +198,22 @@ inline uint32_t OpenFlags(const ZelkMovie* m) {
       .load(std::memory_order_acquire);
 }
 
-// Set by the IO thread, the decode threads and the caller's thread; it only ever goes to 1.
+// The movie's readError is public and read plainly by the caller, so only the caller's thread
+// sets it, from the provider's readError, which any thread may set. Other threads look at both.
 inline bool HasReadError(const ZelkMovie* m) {
   return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m->readError))
              .load(std::memory_order_acquire) != 0;
 }
 inline void SetReadError(ZelkMovie* m) {
   std::atomic_ref<uint32_t>(m->readError).store(1, std::memory_order_release);
+}
+inline bool ReadFailed(const ZelkMovie* m) {
+  return HasReadError(m) || std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m->io.readError))
+                                    .load(std::memory_order_acquire) != 0;
+}
+// On the caller's thread: the provider's read error becomes the movie's.
+inline void TakeReadError(ZelkMovie* m) {
+  if (!HasReadError(m) && ReadFailed(m)) SetReadError(m);
 }
 
 inline bool HasBackgroundIo(const ZelkMovie* m) {

@@ -35,7 +35,8 @@ extern "C" int ZelkShouldWait(HZELK movie) {
   ZelkMovie* m = MovieOf(movie);
   if (!m) return 0;
   if (m->framesDecoded == 0 && !m->paused) return 0;  // the first frame never waits
-  if (HasReadError(m)) return 0;                      // the caller goes on and finds the error
+  TakeReadError(m);
+  if (HasReadError(m)) return 0;  // the caller goes on and finds the error
 
   const uint32_t now = HandleMilliseconds();
   SetClockBase(m, now);

@@ -66,7 +66,7 @@ void SeedFrameTimes(ZelkMovie* m, uint32_t now) {
 
 ZelkMovie* ZelkDecodeBegin(ZelkMovie* m, uint32_t now) {
   if (!m || m->lastDecodedFrame == m->frameNum) return nullptr;
-  if (Load(m->io.readError)) SetReadError(m);
+  TakeReadError(m);
   if (HasReadError(m)) return nullptr;
   CloseBlitInterval(m, now);
   if (m->loopResync) {

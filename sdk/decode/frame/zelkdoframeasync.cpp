@@ -85,6 +85,7 @@ extern "C" int ZelkDecodeFrameWait(HZELK movie) {
   // A part that could not read the packet or get its memory made no picture: the frame counts
   // as done (its sound may be in the rings), but the picture and the maps stay those of the
   // frame before, as for a dropped frame.
+  TakeReadError(m);
   if (m->partOutOfMemory || HasReadError(m)) {
     ZelkDecodeEnd(m, HandleMilliseconds(), false);
     if (m->partOutOfMemory) {

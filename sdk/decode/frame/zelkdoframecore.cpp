@@ -49,8 +49,8 @@ uint32_t PartDecodeFlags(uint32_t openFlags, uint32_t parts) {
 
 uint32_t ZelkDecodeCore(ZelkMovie* m, uint32_t parts) {
   if (Load(m->closing)) return 0;
-  ZelkWaitFrameRead(m);
-  if (Load(m->readError) || Load(m->closing)) return 0;
+  ZelkWaitFrameRead(m, false);
+  if (ReadFailed(m) || Load(m->closing)) return 0;
 
   const uint32_t t0 = HandleMilliseconds();
   const uint64_t videoAt = WalkAudio(m, (parts & kPartRest) != 0);
