@@ -15,6 +15,7 @@
 namespace zelk {
 namespace {
 
+constexpr const char* kMsgFrameReadError = "Error reading the frame.";
 constexpr const char* kMsgInProgress =
     "There is already an async decompression in progress on this HZELK.";
 
@@ -97,5 +98,30 @@ extern "C" int ZelkDecodeFrameWait(HZELK movie) {
   MergeChangeMaps(m);
   if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
   ZelkDecodeEnd(m, HandleMilliseconds());
+  return 1;
+}
+
+extern "C" int ZelkDecodeFrame(HZELK movie) {
+  using namespace zelk;
+  ZelkMovie* m = MovieOf(movie);
+  if (!m) return 0;
+  if (InFlight(m)) {
+    ZelkSetError(kMsgInProgress);
+    return 0;
+  }
+  if (!SeparateChangeMaps(m)) {
+    ZelkSetError(kMsgOutOfMemory);
+    return 0;
+  }
+  // Nothing to do for a frame already decoded; a read error leaves the picture as it was.
+  if (ZelkDecodeBegin(m, HandleMilliseconds())) {
+    ZelkDecodeCore(m, kPartWhole);
+    if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
+    ZelkDecodeEnd(m, HandleMilliseconds());
+  }
+  if (m->readError) {
+    ZelkSetError(kMsgFrameReadError);
+    return 0;
+  }
   return 1;
 }
