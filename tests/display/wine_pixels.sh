@@ -33,17 +33,20 @@ wineboot -i >/dev/null 2>&1
 # No window manager: closing windows must not wait for one. A crash must not start a debugger.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\AeDebug' /v Debugger /t REG_SZ /d nodebugger.exe /f >/dev/null 2>&1
-wineserver -p
+wineserver -p || true  # keep one server for the many runs below
 
 echo "== display suites on the scripted screen (Windows build) =="
 wine "$tests" --gtest_filter='Display*' --gtest_brief=1
 
-# style scale fuzz: exact where nothing converts colours (fuzz 0); the YUV surfaces are turned
-# into RGB by Wine, within a few levels.
-cases=("2 1 0" "2 2 0" "1 1 0" "9 1 0" "10 1 0" "6 1 3%" "7 1 3%" "8 1 3%" "3 1 -" "4 1 -" "5 1 -")
+# style scale metric tolerance: the largest channel difference (PAE) 0 where nothing converts
+# colours; the YUV surfaces are turned into RGB by Wine with a matrix and chroma filter that are
+# not ours (seen: PAE 65 for YV12, 18 for YUY2/UYVY), so there the root-mean-square error (RMSE,
+# levels of 255) must stay small: a missing or misplaced picture is far above it.
+cases=("2 1 PAE 0" "2 2 PAE 0" "1 1 PAE 0" "9 1 PAE 0" "10 1 PAE 0" "6 1 RMSE 16"
+       "7 1 RMSE 16" "8 1 RMSE 16" "3 1 - -" "4 1 - -" "5 1 - -")
 failed=0
 for c in "${cases[@]}"; do
-  read -r style scale fuzz <<<"$c"
+  read -r style scale metric tolerance <<<"$c"
   dir="$work/shot-$style-$scale"
   mkdir -p "$dir"
   ZELK_DISPLAY_SHOT_DIR="$(winepath -w "$dir")" ZELK_DISPLAY_STYLE=$style ZELK_DISPLAY_SCALE=$scale \
@@ -58,11 +61,19 @@ for c in "${cases[@]}"; do
     sleep 0.3  # let Wine's presentation reach the X server
     read -r x y w h name <"$dir/place.txt"
     xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage ppm:"$dir/shown.ppm"
-    if [ "$fuzz" = "-" ]; then
+    if [ "$metric" = "-" ]; then
       result="opened and shown; not compared (Wine shows overlays only as the colour key)"
     else
-      differ="$(compare -metric AE -fuzz "$fuzz" "$dir/shown.ppm" "$dir/reference.ppm" null: 2>&1 || true)"
-      if [ "$differ" = "0" ]; then result="equal"; else result="$differ pixels differ"; failed=1; fi
+      # compare prints "absolute (fraction)"; the fraction in levels of 255.
+      fraction="$( (compare -metric "$metric" "$dir/shown.ppm" "$dir/reference.ppm" null: 2>&1 ||
+        true) | sed -n 's/.*(\(.*\)).*/\1/p')"
+      levels="$(awk -v p="${fraction:-1}" 'BEGIN { printf "%d", p * 255 + 0.5 }')"
+      if [ "$levels" -le "$tolerance" ]; then
+        result="$metric $levels levels (at most $tolerance)"
+      else
+        result="$metric $levels levels, more than $tolerance"
+        failed=1
+      fi
     fi
   else
     failed=1
