@@ -62,9 +62,10 @@ Track MakeTrack(uint32_t variant) {
     t.packets.push_back(w.Bytes());
   }
   const uint32_t ringBytes = 65536;
-  t.ringMemory.resize((ringBytes + 16) / 4);
+  const uint32_t bufferSize = ringBytes + zelk::kAudioRingGap;
+  t.ringMemory.resize(bufferSize / 4);
   auto* start = reinterpret_cast<uint8_t*>(t.ringMemory.data());
-  t.ring = {start, ringBytes + 16, start, start + ringBytes + 16, t.decoder, start};
+  t.ring = {start, bufferSize, start, start + bufferSize, t.decoder, start};
   return t;
 }
 

@@ -26,7 +26,8 @@ struct Track {
 
 void CheckRing(const AudioRing& r) {
   if (r.writePos < r.bufferStart || r.writePos > r.bufferEnd) __builtin_trap();
-  if (zelk::AudioRingBytesInUse(r.writePos, r.readPos, r.bufferSize) > r.bufferSize - 16)
+  if (zelk::AudioRingBytesInUse(r.writePos, r.readPos, r.bufferSize) >
+      r.bufferSize - zelk::kAudioRingGap)
     __builtin_trap();
 }
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudioDecoder* decoder =
         zelk::AudioDecoderInit(f.rate, tracks[t].decoderMemory.data(), f.channels, f.variant);
     const uint32_t ringBytes = (1 + ((data[1] >> (4 * t)) & 15)) * 2048;
-    const uint32_t bufferSize = ringBytes + 16;
+    const uint32_t bufferSize = ringBytes + zelk::kAudioRingGap;
     tracks[t].ringMemory.resize(bufferSize / 4);
     auto* start = reinterpret_cast<uint8_t*>(tracks[t].ringMemory.data());
     // The writer at a 16-byte step, the reader some bytes in use behind it (never more than

@@ -35,3 +35,12 @@ echo "wrote $decoded.y4m and $decoded.wav: the source clip's size, rate and leng
 
 echo "== zelkinfo =="
 "$tools/zelkinfo/zelkinfo" "$out/example.zlk"
+
+echo "== zelkplay: the movie played =="
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${ZELKPLAY_HEADLESS:-}" ]; then
+  echo "playing in a window on this display (Esc ends it)"
+  "$tools/zelkplay/zelkplay" "$out/example.zlk"
+else
+  echo "no display: playing headless, the playback summary follows"
+  ZELKPLAY_HEADLESS=1 "$tools/zelkplay/zelkplay" "$out/example.zlk" /S
+fi

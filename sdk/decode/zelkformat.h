@@ -105,6 +105,20 @@ inline constexpr ScaleMode kScaleModes[8] = {
     {1, 1, false}, {1, 2, false}, {1, 2, true}, {2, 1, false},
     {2, 2, false}, {2, 2, true},  {1, 1, true}, {1, 1, false},
 };
+// What a mode (0-7, of a movie or of a conversion) doubles. A doubled height either repeats each
+// line or spreads the lines over every other destination line (interlaced).
+inline constexpr bool ScaleDoublesWidth(uint32_t mode) {
+  return kScaleModes[mode & 7].widthFactor == 2;
+}
+inline constexpr bool ScaleDoublesHeight(uint32_t mode) {
+  return kScaleModes[mode & 7].heightFactor == 2;
+}
+inline constexpr bool ScaleRepeatsLines(uint32_t mode) {
+  return ScaleDoublesHeight(mode) && !kScaleModes[mode & 7].interlaced;
+}
+inline constexpr bool ScaleSpreadsLines(uint32_t mode) {
+  return ScaleDoublesHeight(mode) && kScaleModes[mode & 7].interlaced;
+}
 inline uint32_t ScaleModeOf(uint32_t flags) {
   return (flags & kMovieScaleMask) >> kMovieScaleShift;
 }

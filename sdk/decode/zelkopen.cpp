@@ -9,12 +9,12 @@
 #include "platform/nuvcpu.h"
 #include "platform/nuvmem.h"
 #include "sdk/decode/clock/zelkclock.h"
-#include "sdk/decode/zelkclose.h"
+#include "sdk/decode/frame/zelksetframe.h"
 #include "sdk/decode/io/zelkfile.h"
+#include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkformat.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/frame/zelksetframe.h"
-#include "sdk/decode/sound/zelksound.h"
 #include "sdk/popmal.h"
 
 namespace zelk {
@@ -43,13 +43,6 @@ uint32_t ScalingMode(uint32_t callerFlags, uint32_t fileFlags) {
   if (caller >= 1 && caller <= 6) return caller;
   if (caller == 7) return 0;
   return (fileFlags & ZELK_OPEN_SCALE_MASK) >> ZELK_OPEN_SCALE_SHIFT;
-}
-
-bool DoublesWidth(uint32_t mode) {
-  return mode >= 3 && mode <= 5;
-}
-bool DoublesHeight(uint32_t mode) {
-  return mode == 1 || mode == 2 || mode == 4 || mode == 5;
 }
 
 // Failures before the record exists: only the provider may need closing.
@@ -121,8 +114,8 @@ void DeriveFromHeader(ZelkMovie* m, const FileHeader& h, const OpenState& st) {
   m->trackCount = h.trackCount;
   m->fileWidth = h.width;
   m->fileHeight = h.height;
-  m->width = DoublesWidth(mode) ? 2 * h.width : h.width;
-  m->height = DoublesHeight(mode) ? 2 * h.height : h.height;
+  m->width = ScaleDoublesWidth(mode) ? 2 * h.width : h.width;
+  m->height = ScaleDoublesHeight(mode) ? 2 * h.height : h.height;
   m->fileFrameRate = h.frameRate;
   m->fileFrameRateDiv = h.frameRateDiv;
   const bool override =

@@ -24,7 +24,7 @@ uint32_t Hash(uint32_t x, uint32_t y) {
 
 struct ChoiceCase {
   const char* name;
-  enc::BlockKind kind;
+  BlockType kind;
   bool scaled;
   double lambda;
   Draw current;
@@ -64,33 +64,33 @@ TEST_P(BlockChoiceTest, TypeIsChosen) {
 }
 
 const ChoiceCase kCases[] = {
-    {"fill", enc::kFill, false, 16,
+    {"fill", kFillBlock, false, 16,
      [](uint32_t x, uint32_t y) { return uint8_t(Hash(x / 8, y / 8)); }},
-    {"scaled_fill", enc::kFill, true, 16,
+    {"scaled_fill", kFillBlock, true, 16,
      [](uint32_t x, uint32_t y) { return uint8_t(Hash(x / 16, y / 16)); }},
-    {"pattern", enc::kPattern, false, 16,
+    {"pattern", kPatternBlock, false, 16,
      [](uint32_t x, uint32_t y) { return uint8_t(Hash(x, y) & 1 ? 200 : 30); }},
-    {"scaled_pattern", enc::kPattern, true, 16,
+    {"scaled_pattern", kPatternBlock, true, 16,
      [](uint32_t x, uint32_t y) { return uint8_t(Hash(x / 2, y / 2) & 1 ? 200 : 30); }},
-    {"run", enc::kRun, false, 4,
+    {"run", kRunBlock, false, 4,
      [](uint32_t x, uint32_t y) { return uint8_t(Hash(x / 8, y) & 0xF0); }},
-    {"raw", enc::kRaw, false, 0.01, [](uint32_t x, uint32_t y) { return uint8_t(Hash(x, y)); }},
-    {"scaled_raw", enc::kRaw, true, 0.01, Texture},
-    {"intra", enc::kIntra, false, 30,
+    {"raw", kRawBlock, false, 0.01, [](uint32_t x, uint32_t y) { return uint8_t(Hash(x, y)); }},
+    {"scaled_raw", kRawBlock, true, 0.01, Texture},
+    {"intra", kIntraBlock, false, 30,
      [](uint32_t x, uint32_t y) {
        return uint8_t(40 + x * 2 + (y % 8) * 9 + (Hash(x / 8, y / 8) & 63));
      }},
-    {"scaled_run", enc::kRun, true, 4,
+    {"scaled_run", kRunBlock, true, 4,
      [](uint32_t x, uint32_t y) { return uint8_t(Hash(x / 16, y / 2) & 0xF0); }},
-    {"scaled_intra", enc::kIntra, true, 60,
+    {"scaled_intra", kIntraBlock, true, 60,
      [](uint32_t x, uint32_t y) { return uint8_t(60 + x + y / 2 + (Hash(x / 16, y / 16) & 31)); }},
-    {"skip", enc::kSkip, false, 16, Texture, Texture},
-    {"motion", enc::kMotion, false, 16, Texture,
+    {"skip", kSkipBlock, false, 16, Texture, Texture},
+    {"motion", kMotionBlock, false, 16, Texture,
      [](uint32_t x, uint32_t y) { return Texture(x + 3, y + 2); }},
-    {"inter", enc::kInter, false, 30,
+    {"inter", kInterBlock, false, 30,
      [](uint32_t x, uint32_t y) { return uint8_t(Texture(x + 3, y + 2) / 2 + (x + y) / 2); },
      [](uint32_t x, uint32_t y) { return uint8_t(Texture(x, y) / 2); }},
-    {"residue", enc::kResidue, false, 2,
+    {"residue", kResidueBlock, false, 2,
      [](uint32_t x, uint32_t y) { return uint8_t(Texture(x + 3, y + 2) / 2 + (Hash(x, y) & 3)); },
      [](uint32_t x, uint32_t y) { return uint8_t(Texture(x, y) / 2); }},
 };

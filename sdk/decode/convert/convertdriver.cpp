@@ -66,7 +66,7 @@ void SetUpCursor(Run& run, ConvertState& s, const ConvertJob& job, RowBuffers& r
     c.alphaStride *= 2;
     c.chromaVStride *= 2;
     c.chromaUStride *= 2;
-  } else if (LinesInterlaced(mode)) {
+  } else if (ScaleSpreadsLines(mode)) {
     c.pitch *= 2;
   }
   c.row = 0;
@@ -91,7 +91,7 @@ void SetUpCursor(Run& run, ConvertState& s, const ConvertJob& job, RowBuffers& r
   c.chromaUAdvance[1] = c.chromaUStride - used;
   c.dest = c.destStart = job.dest;
   if (run.planar) PlaceChromaPlanes(c, job);
-  if (LinesDoubled(mode)) {
+  if (ScaleRepeatsLines(mode)) {
     c.destAdvance += c.pitch;
     if (run.planar) c.planeAdvance[0] += c.destPitch / 2;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sdk/decode/convert/pixelformat.h"
+#include "sdk/decode/zelkformat.h"
 
 namespace zelk {
 
@@ -126,15 +127,6 @@ struct ConvertCursor {
 
 inline uint32_t ScalingModeOf(uint32_t flags) {
   return (flags & ConvertScaleMask) >> ConvertScaleShift;
-}
-inline bool WidthDoubled(uint32_t mode) {
-  return mode >= 3 && mode <= 5;
-}
-inline bool LinesDoubled(uint32_t mode) {
-  return mode == 1 || mode == 4;
-}
-inline bool LinesInterlaced(uint32_t mode) {
-  return mode == 2 || mode == 5;
 }
 
 }  // namespace zelk

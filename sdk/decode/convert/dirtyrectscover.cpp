@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdk/decode/convert/dirtyrects.h"
+#include "sdk/decode/zelkformat.h"
 
 namespace zelk {
 namespace {
@@ -35,13 +36,6 @@ int64_t OrderKey(const ZelkRect& r) {
   return int64_t(r.y) * 65536 + r.x;
 }
 
-bool DoublesX(uint32_t mode) {
-  return mode == 3 || mode == 4 || mode == 5;
-}
-bool DoublesY(uint32_t mode) {
-  return mode == 1 || mode == 2 || mode == 4 || mode == 5;
-}
-
 // Ends the extent at the limit; a rectangle wholly beyond it (a conversion scaled by more than
 // the movie's own mode) keeps no extent rather than a negative one.
 int32_t Clip(int32_t start, int32_t extent, uint32_t limit) {
@@ -50,11 +44,11 @@ int32_t Clip(int32_t start, int32_t extent, uint32_t limit) {
 }
 
 ZelkRect ToDisplay(ZelkRect r, uint32_t mode, uint32_t displayWidth, uint32_t displayHeight) {
-  if (DoublesX(mode)) {
+  if (ScaleDoublesWidth(mode)) {
     r.x *= 2;
     r.width *= 2;
   }
-  if (DoublesY(mode)) {
+  if (ScaleDoublesHeight(mode)) {
     r.y *= 2;
     r.height *= 2;
   }

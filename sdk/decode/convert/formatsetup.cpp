@@ -4,11 +4,11 @@
 #include <initializer_list>
 
 #include "sdk/decode/convert/emitters.h"
-#include "sdk/decode/convert/yv12copy.h"
 #include "sdk/decode/convert/scalarkernels.h"
 #include "sdk/decode/convert/scalartables.h"
 #include "sdk/decode/convert/vectorkernels.h"
 #include "sdk/decode/convert/vectorlanes.h"
+#include "sdk/decode/convert/yv12copy.h"
 
 namespace zelk {
 namespace {
@@ -164,14 +164,14 @@ void ApplyScalingMode(KernelState& k, uint32_t mode, bool planar) {
   k.destBytesPerSource = k.bytesPerPixel;
   if (planar) {
     // YV12 writes straight into its three planes and never uses the temporary row.
-    if (WidthDoubled(mode)) {
+    if (ScaleDoublesWidth(mode)) {
       k.baseKernel = k.rowKernel = Yv12CopyDoubled;
       k.destBytesPerSource = 2;
     }
-    if (LinesDoubled(mode)) k.rowKernel = ConvertTwice;
+    if (ScaleRepeatsLines(mode)) k.rowKernel = ConvertTwice;
     return;
   }
-  if (WidthDoubled(mode)) {
+  if (ScaleDoublesWidth(mode)) {
     k.destBytesPerSource = 2 * k.bytesPerPixel;
     k.emitter = k.widener;
     k.useTempRow = 1;

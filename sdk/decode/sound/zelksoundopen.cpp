@@ -5,6 +5,7 @@
 
 #include "platform/nuvmem.h"
 #include "sdk/decode/audio/audiodecoder.h"
+#include "sdk/decode/audio/audioring.h"
 #include "sdk/decode/sound/zelksound.h"
 #include "sdk/decode/sound/zelksoundservice.h"
 #include "sdk/decode/zelkformat.h"
@@ -16,7 +17,6 @@ namespace {
 
 SoundParts g_parts = DefaultSoundParts();
 
-constexpr uint32_t kRingSlack = 16;  // the writer leaves this much free, so full never looks empty
 constexpr uint32_t kMaxDeviceRate = 256000;
 constexpr int32_t kPrimeLeadMs = 750;
 
@@ -61,8 +61,8 @@ uint32_t PrimeBytes(const AudioTrack& t, uint32_t deviceRate, uint32_t channels)
   const int32_t lead = std::max<int32_t>(kPrimeLeadMs - static_cast<int32_t>(t.latencyMs), 0);
   const uint32_t perSecond = deviceRate * channels * 2;
   uint32_t prime = static_cast<uint32_t>(uint64_t(perSecond) * uint32_t(lead) / 1000) & ~3u;
-  if (int64_t(t.ring.bufferSize) - int64_t(prime) < kRingSlack)
-    prime = t.ring.bufferSize - kRingSlack;
+  if (int64_t(t.ring.bufferSize) - int64_t(prime) < kAudioRingGap)
+    prime = t.ring.bufferSize - kAudioRingGap;
   return prime;
 }
 
@@ -91,7 +91,7 @@ bool OpenTrack(ZelkMovie* m, AudioTrack* track, const TrackShape& s, uint8_t* pi
   if (!opened) return false;
 
   track->sampleRate = s.rate;
-  track->ring.bufferSize = s.ringBytes + kRingSlack;
+  track->ring.bufferSize = s.ringBytes + kAudioRingGap;
   track->ring.bufferStart = piece;
   track->ring.bufferEnd = piece + track->ring.bufferSize;
   track->ring.writePos = track->ring.readPos = piece;
@@ -171,7 +171,7 @@ void OpenSoundTracks(ZelkMovie* m, const uint32_t* requestIds, uint32_t requestC
   uint64_t blockBytes = 0;
   for (uint32_t k = 0; k < selected; ++k) {
     shapes[k] = ShapeOf(m, m->playingTracks[k]);
-    blockBytes += uint64_t(shapes[k].ringBytes) + kRingSlack + shapes[k].decoderBytes;
+    blockBytes += uint64_t(shapes[k].ringBytes) + kAudioRingGap + shapes[k].decoderBytes;
   }
   if (blockBytes >= 0xFFFFFFFFu) return;
   m->soundBufferBlock = PopAllocAccount(&m->memoryUsed, static_cast<uint32_t>(blockBytes), nullptr,
@@ -185,7 +185,7 @@ void OpenSoundTracks(ZelkMovie* m, const uint32_t* requestIds, uint32_t requestC
   for (uint32_t k = 0; k < selected; ++k) {
     AudioTrack* track = &m->tracks[playing];
     if (OpenTrack(m, track, shapes[k], piece)) m->playingTracks[playing++] = shapes[k].fileTrack;
-    piece += shapes[k].ringBytes + kRingSlack + shapes[k].decoderBytes;
+    piece += shapes[k].ringBytes + kAudioRingGap + shapes[k].decoderBytes;
   }
   m->playingTrackCount = playing;
   if (playing == 0) {

@@ -5,6 +5,7 @@
 
 #include "sdk/decode/video/bitreader.h"
 #include "sdk/decode/video/blockops.h"
+#include "sdk/decode/video/blocktypes.h"
 #include "sdk/decode/video/bundles.h"
 #include "sdk/decode/video/bytescan.h"
 #include "sdk/decode/video/dct.h"
@@ -15,19 +16,6 @@
 
 namespace zelk {
 namespace {
-
-enum BlockType : uint32_t {
-  kSkipBlock = 0,
-  kScaledBlock = 1,
-  kMotionBlock = 2,
-  kRunBlock = 3,
-  kResidueBlock = 4,
-  kIntraBlock = 5,
-  kFillBlock = 6,
-  kInterBlock = 7,
-  kPatternBlock = 8,
-  kRawBlock = 9,
-};
 
 class PlaneWalk {
  public:

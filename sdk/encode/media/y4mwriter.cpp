@@ -26,7 +26,7 @@ std::string Y4mHeader(const Y4mFormat& format) {
 
 uint64_t Y4mFrameBytes(const Y4mFormat& format) {
   const uint64_t chroma = uint64_t(ChromaExtent(format.width)) * ChromaExtent(format.height);
-  return 6 + uint64_t(format.width) * format.height + 2 * chroma;
+  return sizeof kY4mFrameLine - 1 + uint64_t(format.width) * format.height + 2 * chroma;
 }
 
 Y4mWriter::Y4mWriter(std::ostream& out, const Y4mFormat& format) : out_(out), format_(format) {
@@ -39,7 +39,7 @@ void Y4mWriter::WriteFrame(const Picture420& picture) {
   if (picture.width != format_.width || picture.height != format_.height) {
     throw std::invalid_argument("picture size differs from the stream's");
   }
-  out_ << "FRAME\n";
+  out_ << kY4mFrameLine;
   WritePlane(out_, picture.y);
   WritePlane(out_, picture.u);
   WritePlane(out_, picture.v);

@@ -27,6 +27,8 @@ struct Y4mFormat {
 
 // "YUV4MPEG2 W<w> H<h> F<n>:<d> Ip A0:0 C420jpeg\n"
 std::string Y4mHeader(const Y4mFormat& format);
+// The line in front of each frame's planes.
+inline constexpr char kY4mFrameLine[] = "FRAME\n";
 // The bytes of one frame in the stream: its "FRAME\n" line and its three planes.
 uint64_t Y4mFrameBytes(const Y4mFormat& format);
 

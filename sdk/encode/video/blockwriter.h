@@ -4,23 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/decode/video/blocktypes.h"
 #include "sdk/encode/video/blocksink.h"
 #include "sdk/encode/video/planewriter.h"
 
 namespace zelk::enc {
-
-enum BlockKind : uint32_t {
-  kSkip = 0,
-  kScaled = 1,
-  kMotion = 2,
-  kRun = 3,
-  kResidue = 4,
-  kIntra = 5,
-  kFill = 6,
-  kInter = 7,
-  kPattern = 8,
-  kRaw = 9,
-};
 
 // One run of a run block: `length` pixels (1 to 16), either all of colours[0] (single) or one
 // colour each.

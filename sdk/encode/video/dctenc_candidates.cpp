@@ -118,8 +118,8 @@ TransformTarget IntraTarget(float errorWeight, uint32_t baseError) {
 
 bool MakeIntraCandidate(const BlockContext& ctx, Candidate& out) {
   if (!QuantRangeUsable(ctx)) return false;
-  out.Reset(kIntra);
-  out.Value(kBundleBlockTypes, kIntra);
+  out.Reset(kIntraBlock);
+  out.Value(kBundleBlockTypes, kIntraBlock);
   TransformTarget target = IntraTarget(1, 0);
   CodeTransform(
       ctx, target, {ctx.source, ctx.sourcePitch, 8}, kBundleDcIntra,
@@ -142,9 +142,9 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
       !QuantRangeUsable(ctx)) {
     return false;
   }
-  out.Reset(kIntra, true);
-  out.Value(kBundleBlockTypes, kScaled);
-  out.Value(kBundleSubBlockTypes, kIntra);
+  out.Reset(kIntraBlock, true);
+  out.Value(kBundleBlockTypes, kScaledBlock);
+  out.Value(kBundleSubBlockTypes, kIntraBlock);
   // The doubled pixel that fits a 2x2 square best is its mean; what the squares' spread leaves
   // even then is part of every choice's error.
   uint8_t means[64];
@@ -167,8 +167,8 @@ bool MakeScaledIntraCandidate(const BlockContext& ctx, Candidate& out) {
 
 bool MakeInterCandidate(const BlockContext& ctx, Candidate& out) {
   if (ctx.prediction == nullptr || !QuantRangeUsable(ctx)) return false;
-  out.Reset(kInter);
-  out.Value(kBundleBlockTypes, kInter);
+  out.Reset(kInterBlock);
+  out.Value(kBundleBlockTypes, kInterBlock);
   out.Value(kBundleXOffsets, ctx.dx);
   out.Value(kBundleYOffsets, ctx.dy);
   TransformTarget target;

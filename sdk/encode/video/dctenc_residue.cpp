@@ -96,8 +96,8 @@ bool MakeResidueCandidate(const BlockContext& ctx, Candidate& out) {
     }
   }
 
-  out.Reset(kResidue);
-  out.Value(kBundleBlockTypes, kResidue);
+  out.Reset(kResidueBlock);
+  out.Value(kBundleBlockTypes, kResidueBlock);
   out.Value(kBundleXOffsets, ctx.dx);
   out.Value(kBundleYOffsets, ctx.dy);
   const uint32_t limit = best.updates == 0 ? 0 : best.updates - 1;

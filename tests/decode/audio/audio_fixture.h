@@ -65,9 +65,10 @@ struct TestRing {
   std::vector<float> storage;
   AudioRing ring;
 
-  TestRing(AudioDecoder* decoder, uint32_t ringBytes) : storage((ringBytes + 16) / 4) {
+  TestRing(AudioDecoder* decoder, uint32_t ringBytes) : storage((ringBytes + kAudioRingGap) / 4) {
     auto* start = reinterpret_cast<uint8_t*>(storage.data());
-    ring = {start, ringBytes + 16, start, start + ringBytes + 16, decoder, start};
+    const uint32_t size = ringBytes + kAudioRingGap;
+    ring = {start, size, start, start + size, decoder, start};
   }
   // Both positions at offset: an empty ring whose next write lands there.
   void EmptyAt(uint32_t offset) { ring.writePos = ring.readPos = ring.bufferStart + offset; }

@@ -12,9 +12,26 @@
 namespace zelk::testing {
 namespace {
 
-TEST(ConvertLocked, ConcurrentConversionsOfDifferentFormatsStayApart) {
-  NuvLock lock{};
-  ASSERT_EQ(NuvLockCreate(&lock, NUV_LOCK_TIMED), 1);
+class ConvertLocked : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(NuvLockCreate(&lock_, NUV_LOCK_TIMED), 1); }
+  void TearDown() override { NuvLockDestroy(&lock_); }
+
+  // The whole picture converted through the blit lock with the process-wide state.
+  Target ConvertShared(const Picture& pic, const PlaneSet& planes, uint32_t flags,
+                       uint32_t features) {
+    Target t = MakeTarget(pic.width, pic.height, flags & ConvertFormatMask);
+    const ConvertFrameInput in{
+        &planes, true,    {pic.width, pic.height}, t.bytes.data(), t.pitch, t.lines, flags, nullptr,
+        0,       features};
+    ConvertPictureLocked(&lock_, in, nullptr);
+    return t;
+  }
+
+  NuvLock lock_{};
+};
+
+TEST_F(ConvertLocked, ConcurrentConversionsOfDifferentFormatsStayApart) {
   Picture pic(61, 33, true);
   pic.Randomise(12);
   const PlaneSet planes = pic.Planes();
@@ -34,20 +51,16 @@ TEST(ConvertLocked, ConcurrentConversionsOfDifferentFormatsStayApart) {
   for (size_t i = 0; i < std::size(formats); ++i) {
     threads.emplace_back([&, i] {
       for (int n = 0; n < 40; ++n) {
-        Target t = MakeTarget(61, 33, formats[i] & ConvertFormatMask);
-        ConvertFrameInput in{&planes,    true,    {61, 33}, t.bytes.data(), t.pitch, t.lines,
-                             formats[i], nullptr, 0,        features};
-        ConvertPictureLocked(&lock, in, nullptr);
-        if (t.bytes != expected[i].bytes) same[i] = false;
+        if (ConvertShared(pic, planes, formats[i], features).bytes != expected[i].bytes)
+          same[i] = false;
       }
     });
   }
   for (auto& t : threads) t.join();
   for (size_t i = 0; i < std::size(formats); ++i) EXPECT_TRUE(same[i]) << formats[i];
-  NuvLockDestroy(&lock);
 }
 
-TEST(ConvertLocked, FeatureWordIsThePlatformsWithTheKnownBit) {
+TEST(ConvertLockedFeatures, FeatureWordIsThePlatformsWithTheKnownBit) {
   EXPECT_EQ(ConvertCpuFeatures(), NuvCpuFeatures() | kFeaturesKnown);
   ScopedCpuMask scalar(0);
   EXPECT_EQ(ConvertCpuFeatures(), kFeaturesKnown);
@@ -55,9 +68,7 @@ TEST(ConvertLocked, FeatureWordIsThePlatformsWithTheKnownBit) {
 
 // The process-wide conversion follows the mask: each level runs the widest form it allows, and
 // every level with the vector variant gives the bytes of its portable form.
-TEST(ConvertLocked, EachProcessorLevelGivesThePortableFormsBytes) {
-  NuvLock lock{};
-  ASSERT_EQ(NuvLockCreate(&lock, NUV_LOCK_TIMED), 1);
+TEST_F(ConvertLocked, EachProcessorLevelGivesThePortableFormsBytes) {
   Picture pic(77, 9, true);
   pic.Randomise(5);
   const PlaneSet planes = pic.Planes();
@@ -68,18 +79,14 @@ TEST(ConvertLocked, EachProcessorLevelGivesThePortableFormsBytes) {
     Convert(portable, pic, want, {.flags = flags});
     ForEachCpuLevel([&](uint32_t features) {
       if (!(features & NUV_CPU_MMX)) return;  // the scalar variant has bytes of its own
-      Target t = MakeTarget(77, 9, flags & ConvertFormatMask);
-      ConvertFrameInput in{&planes, true,    {77, 9}, t.bytes.data(),      t.pitch, t.lines,
-                           flags,   nullptr, 0,       ConvertCpuFeatures()};
-      ConvertPictureLocked(&lock, in, nullptr);
+      const Target t = ConvertShared(pic, planes, flags, ConvertCpuFeatures());
       EXPECT_EQ(ProcessConvertState().vectorForm, BestVectorForm(features)) << features;
       EXPECT_EQ(t.bytes, want.bytes) << "flags " << flags << " features " << features;
     });
   }
-  NuvLockDestroy(&lock);
 }
 
-TEST(ConvertLocked, WidestFormNeedsAllItsFeatures) {
+TEST(ConvertLockedFeatures, WidestFormNeedsAllItsFeatures) {
   const uint32_t sse2 = NUV_CPU_MMX | NUV_CPU_SSE | NUV_CPU_SSE2;
   const uint32_t avx2 = sse2 | NUV_CPU_SSSE3 | NUV_CPU_AVX2;
   const struct {

@@ -60,14 +60,14 @@ TEST(ConvertModes, EveryModeRearrangesTheUnscaledLines) {
           SCOPED_TRACE(::testing::Message() << "format " << format << " width " << width << " mode "
                                             << mode << " features " << features);
           const Target t = convert(pic, mode);
-          const bool wide = WidthDoubled(mode);
+          const bool wide = ScaleDoublesWidth(mode);
           for (uint32_t line = 0; line < 2 * h; ++line) {
             // The unscaled line that this destination line shows, or none.
             const Target* from = &plain;
             uint32_t r = line;
-            if (LinesDoubled(mode)) {
+            if (ScaleRepeatsLines(mode)) {
               r = line / 2;
-            } else if (LinesInterlaced(mode) || mode == 6) {
+            } else if (ScaleSpreadsLines(mode) || mode == 6) {
               from = line % 2 ? nullptr : mode == 6 ? &fieldPlain : &plain;
               r = line / 2;
             }
@@ -173,7 +173,7 @@ TEST(ConvertModes, PackedYuvRowsFollowTheirSamplesInEveryWidth) {
 // YV12 output of pic in a mode without interlacing: luma lines, then V and U planes whose
 // lines are half as long.
 void ExpectPlanar(const Target& t, Picture& pic, uint32_t mode, bool bottomUp) {
-  const uint32_t lines = LinesDoubled(mode) ? 2 : 1, copies = WidthDoubled(mode) ? 2 : 1;
+  const uint32_t lines = ScaleRepeatsLines(mode) ? 2 : 1, copies = ScaleDoublesWidth(mode) ? 2 : 1;
   const size_t p = size_t(t.pitch), cp = p / 2;
   const uint8_t* low = t.bytes.data();
   const auto lumaLine = [&](uint32_t l) { return low + (bottomUp ? (t.lines - 1 - l) : l) * p; };

@@ -24,9 +24,9 @@ class OneTrack : public testing::Test {
     movie_ = {};
     track_ = {};
     ScriptedSound::Open(&track_, 22050, bits, 1, 0, nullptr);
-    storage_.assign(ringBytes + 16 + 32, 0);
+    storage_.assign(ringBytes + kAudioRingGap + 32, 0);
     uint8_t* start = storage_.data() + (16 - reinterpret_cast<uintptr_t>(storage_.data()) % 16);
-    track_.ring.bufferSize = ringBytes + 16;
+    track_.ring.bufferSize = ringBytes + kAudioRingGap;
     track_.ring.bufferStart = start;
     track_.ring.bufferEnd = start + track_.ring.bufferSize;
     track_.ring.readPos = track_.ring.writePos = start;

@@ -24,7 +24,7 @@ struct Candidate final : BlockSink {
   // A raw block takes 65 values, a run block at most 64 runs and 64 colours plus its type.
   static constexpr uint32_t kMaxValues = 136;
 
-  BlockKind kind = kSkip;
+  BlockType kind = kSkipBlock;
   bool scaled = false;  // a 16x16 area drawn at double size (type ScaledBlock, sub-type kind)
   BundleValue values[kMaxValues];  // in the order the decoder takes them, block type included
   uint32_t valueCount = 0;
@@ -36,7 +36,7 @@ struct Candidate final : BlockSink {
   // its plane has learnt.
   double cost = 0;
 
-  void Reset(BlockKind k, bool isScaled = false) {
+  void Reset(BlockType k, bool isScaled = false) {
     kind = k;
     scaled = isScaled;
     valueCount = 0;

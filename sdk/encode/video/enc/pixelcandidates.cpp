@@ -32,7 +32,7 @@ void MakeFillCandidate(const PixelSource& src, Candidate& out) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < 64; ++i) sum += src.block[i];
   const auto colour = static_cast<uint8_t>((sum + 32) / 64);
-  out.Reset(kFill, src.scaled);
+  out.Reset(kFillBlock, src.scaled);
   WriteFill(out, colour, src.scaled);
   uint8_t pixels[64];
   std::fill_n(pixels, 64, colour);
@@ -58,7 +58,7 @@ bool MakePatternCandidate(const PixelSource& src, Candidate& out) {
     if (count[0]) c0 = (sum[0] + count[0] / 2) / count[0];
     if (count[1]) c1 = (sum[1] + count[1] / 2) / count[1];
   }
-  out.Reset(kPattern, src.scaled);
+  out.Reset(kPatternBlock, src.scaled);
   WritePattern(out, uint8_t(c0), uint8_t(c1), rows, src.scaled);
   uint8_t pixels[64];
   for (uint32_t i = 0; i < 64; ++i) pixels[i] = uint8_t((rows[i / 8] >> (i % 8)) & 1 ? c1 : c0);
@@ -67,7 +67,7 @@ bool MakePatternCandidate(const PixelSource& src, Candidate& out) {
 }
 
 void MakeRawCandidate(const PixelSource& src, Candidate& out) {
-  out.Reset(kRaw, src.scaled);
+  out.Reset(kRawBlock, src.scaled);
   WriteRaw(out, src.block, src.scaled);
   Finish(src, src.block, out);
 }
@@ -81,12 +81,12 @@ bool PlanRuns(const uint8_t* block, uint32_t orderIndex, uint32_t tolerance, boo
   const uint8_t* order = RunScan[orderIndex];
   uint8_t seq[64];
   for (uint32_t k = 0; k < 64; ++k) seq[k] = block[order[k]];
-  out.Reset(kRun, scaled);
+  out.Reset(kRunBlock, scaled);
   if (scaled) {
-    out.Value(kBundleBlockTypes, kScaled);
-    out.Value(kBundleSubBlockTypes, kRun);
+    out.Value(kBundleBlockTypes, kScaledBlock);
+    out.Value(kBundleSubBlockTypes, kRunBlock);
   } else {
-    out.Value(kBundleBlockTypes, kRun);
+    out.Value(kBundleBlockTypes, kRunBlock);
   }
   out.bits.Put(orderIndex, 4);
   // The length of the single-colour run that starts at k.

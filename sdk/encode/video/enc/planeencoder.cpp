@@ -60,12 +60,12 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
     ctx.previousPlane = previous->pixels;
     ctx.planePitch = previous->pitch;
     const uint8_t* same = previous->pixels + size_t{y} * previous->pitch + x;
-    trial_->Reset(kSkip);
+    trial_->Reset(kSkipBlock);
     WriteSkip(*trial_);
     CopyBlock(same, previous->pitch, trial_->recon, kCandidatePitch, 8);
     ScoreCandidate(*trial_, src, source.pitch, s.lambda);
     Keep(chosen, s.lambda);
-    if (chosen->cost > s.lambda * kLeastBits[kMotion]) {
+    if (chosen->cost > s.lambda * kLeastBits[kMotionBlock]) {
       const uint32_t col = x / 8;
       MotionVector predictors[3];
       uint32_t count = 0;
@@ -79,24 +79,26 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
       ctx.prediction =
           previous->pixels + size_t(int(y) + mv.dy) * previous->pitch + size_t(int(x) + mv.dx);
       if (mv.dx != 0 || mv.dy != 0) {
-        trial_->Reset(kMotion);
+        trial_->Reset(kMotionBlock);
         WriteMotion(*trial_, mv.dx, mv.dy);
         CopyBlock(ctx.prediction, previous->pitch, trial_->recon, kCandidatePitch, 8);
         ScoreCandidate(*trial_, src, source.pitch, s.lambda);
         Keep(chosen, s.lambda);
       }
-      if (worth(kLeastBits[kResidue]) && MakeResidueCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
-      if (worth(kLeastBits[kInter]) && MakeInterCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
+      if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial_))
+        Keep(chosen, s.lambda);
+      if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial_))
+        Keep(chosen, s.lambda);
     }
     vectors_[x / 8] = mv;
     frameVectors_[size_t{y / 8} * (source.width / 8) + x / 8] = mv;
   }
-  if (worth(kLeastBits[kIntra]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
-  if (worth(kLeastBits[kPattern]) && MakePatternCandidate(ps, *trial_)) Keep(chosen, s.lambda);
-  if (s.runOrders && worth(kLeastBits[kRun]) &&
+  if (worth(kLeastBits[kIntraBlock]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
+  if (worth(kLeastBits[kPatternBlock]) && MakePatternCandidate(ps, *trial_)) Keep(chosen, s.lambda);
+  if (s.runOrders && worth(kLeastBits[kRunBlock]) &&
       MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
     Keep(chosen, s.lambda);
-  if (worth(kLeastBits[kRaw])) {
+  if (worth(kLeastBits[kRawBlock])) {
     MakeRawCandidate(ps, *trial_);
     Keep(chosen, s.lambda);
   }
@@ -110,7 +112,7 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   LiftZeros(block);
   const PixelSource ps{block, src, source.pitch, true, s.lambda};
   // The block-type value that covers the area's lower half.
-  const double cover = s.lambda * costs_.Bits(kBundleBlockTypes, kScaled);
+  const double cover = s.lambda * costs_.Bits(kBundleBlockTypes, kScaledBlock);
   bool taken = false;
   auto keep = [&] {
     Rescore(*trial_, s.lambda);
@@ -125,18 +127,19 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   auto worth = [&](uint32_t kind) {
     return blocksCost > cover + s.lambda * (kLeastBits[kind] + 3 + s.marginBits);
   };
-  if (worth(kFill)) {
+  if (worth(kFillBlock)) {
     MakeFillCandidate(ps, *trial_);
     keep();
   }
-  if (worth(kPattern) && MakePatternCandidate(ps, *trial_)) keep();
+  if (worth(kPatternBlock) && MakePatternCandidate(ps, *trial_)) keep();
   if (!s.scaledAll) return taken;
   const BlockContext ctx{
       src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
       0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
-  if (worth(kIntra) && MakeScaledIntraCandidate(ctx, *trial_)) keep();
-  if (s.runOrders && worth(kRun) && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_)) keep();
-  if (worth(kRaw)) {
+  if (worth(kIntraBlock) && MakeScaledIntraCandidate(ctx, *trial_)) keep();
+  if (s.runOrders && worth(kRunBlock) && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
+    keep();
+  if (worth(kRawBlock)) {
     MakeRawCandidate(ps, *trial_);
     keep();
   }
