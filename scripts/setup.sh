@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
           pkg-config libyuv-dev libpng-dev clang-format libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)
+# The display buffer's screenshot tests on an X server of their own.
+packages+=(xvfb x11-utils x11-apps imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
