@@ -261,13 +261,23 @@ typedef struct ZelkPlaybackSummary {
 ZELK_API void ZelkGetRealtime(HZELK movie, ZelkRealtimeStats* stats);
 ZELK_API void ZelkGetSummary(HZELK movie, ZelkPlaybackSummary* summary);
 
-/* Async decode threads 0 to 7, started on demand and kept for the life of the process. */
+/* Async decode threads 0 to 7, kept for the life of the process once started. They do not start
+   on their own: start each thread that ZelkDecodeFrameAsync will name first (0 with an error text
+   when it runs already or cannot start). For decoding without threads, see ZelkDecodeFrame. Any
+   thread. */
 ZELK_API int ZelkStartAsyncThread(uint32_t threadNumber);
 /* Starts decoding the current frame: the whole frame on threadA when threadB is 0, else the luma
-   on threadA and the rest on threadB. 1 when a part is in flight. */
+   on threadA and the rest on threadB. 1 when a part is in flight; 0 when nothing could start,
+   with the reason in ZelkGetError ("Invalid thread number." for a thread that is not running):
+   the picture then stays as it was. */
 ZELK_API int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
 /* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
 ZELK_API int ZelkDecodeFrameWait(HZELK movie);
+/* Decodes the current frame on the caller's thread and finishes it, as ZelkDecodeFrameAsync and
+   ZelkDecodeFrameWait together do: its picture becomes current. 1 on success (also when the frame
+   was decoded already); 0 on a read error (readError is then set) or when a decode is in flight,
+   with the reason in ZelkGetError. Call from the thread that drives the movie. */
+ZELK_API int ZelkDecodeFrame(HZELK movie);
 
 /* Changed rectangles of the shown frame, in displayed pixels. */
 typedef struct ZelkRect {
@@ -329,6 +339,9 @@ typedef enum ZelkPixelFormat {
 ZELK_API int32_t ZelkConvertFrame(HZELK movie, void* dest, int32_t destPitch, uint32_t destHeight,
                                   uint32_t width, uint32_t height, uint32_t flags);
 
+/* The library's version, "MAJOR.MINOR.PATCH". Any thread. */
+ZELK_API const char* ZelkGetVersion(void);
+
 /* Last-error text of the library: at most 255 characters. */
 ZELK_API const char* ZelkGetError(void);
 ZELK_API void ZelkSetError(const char* text);
@@ -386,6 +399,10 @@ ZELK_API int ZelkGetPlayingTrackInfo(HZELK movie, uint32_t playing, ZelkTrackInf
    bytes that the caller read itself, for tools that describe or validate files without decoding
    them. Nothing here reads outside the buffers it is given. Any thread. */
 #define ZELK_HEADER_BYTES 44u
+
+/* The highest frame rate, in whole frames per second (rounded), that ZelkOpenMovie accepts: the
+   movie keeps per-frame figures over a second of playback. */
+#define ZELK_MAX_WHOLE_FPS 153391689u
 
 /* Header flag bits (the flags field). */
 #define ZELK_MOVIE_GREY 0x00020000u

@@ -3,10 +3,15 @@
 #include <cstring>
 
 #include "sdk/decode/zelkformat.h"
+#include "sdk/decode/zelkmovie.h"
 #include "sdk/decode/zelkpacket.h"
 #include "zelk/zelk.h"
 
 namespace {
+
+// The open's test on the statistics rings: a second's entries of every ring in 32-bit sizes.
+static_assert(uint64_t(ZELK_MAX_WHOLE_FPS) * 4 * zelk::kStatRingCount <= 0xFFFFFFFFu &&
+              (uint64_t(ZELK_MAX_WHOLE_FPS) + 1) * 4 * zelk::kStatRingCount > 0xFFFFFFFFu);
 
 // The internal header, rebuilt from the public record; the checks already ran on the bytes.
 zelk::FileHeader Internal(const ZelkFileHeader& h) {

@@ -105,14 +105,15 @@ TEST_F(ZelkdecPngTest, PngFilesHaveThePicturesSize) {
 
 TEST_F(ZelkdecPngTest, PatternsNeedOneNumberField) {
   for (const char* pattern : {"out.png", "out_%d_%d.png", "out_%s.png", "out_%x.png", "o_%5"})
-    EXPECT_EQ(Exec("m.zlk --png '" + Path(pattern) + "'").exitCode, 1) << pattern;
-  EXPECT_EQ(Exec("m.zlk --ppm").exitCode, 1);
+    EXPECT_EQ(Exec("m.zlk --png '" + Path(pattern) + "'").exitCode, 2) << pattern;
+  EXPECT_EQ(Exec("m.zlk --ppm").exitCode, 2);
   // A directory that does not exist: the first write fails and says so.
   PictureMovieRecipe r;
   const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
   Write("m.zlk", bytes);
   EXPECT_EQ(Exec(Path("m.zlk") + " --ppm " + Path("none/f_%d.ppm")).exitCode, 1);
-  EXPECT_NE(ReadFile(Path("stderr")).find("cannot write"), std::string::npos);
+  EXPECT_NE(ReadFile(Path("stderr")).find("f_1.ppm: No such file or directory"), std::string::npos)
+      << ReadFile(Path("stderr"));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(ZelkdecTest, AlphaPercentFramesAndGrey) {
   r.height = 16;
   r.frames = 6;
   const std::string movie = Write("m.zlk", test::MakePictureMovie(r));
-  const ToolRun run = Exec(movie + " --y4m - --alpha " + Path("a.raw") + " --percent " +
+  const ToolRun run = Exec(movie + " --y4m - --alpha " + Path("a.y4m") + " --percent " +
                            Path("p.txt") + " --frames 4");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string header = "YUV4MPEG2 W24 H16 F25:1 Ip A0:0 C420jpeg\n";
@@ -98,28 +98,44 @@ TEST_F(ZelkdecTest, AlphaPercentFramesAndGrey) {
   ASSERT_EQ(run.out.size(), header.size() + 4 * frameBytes);
   EXPECT_EQ(run.out.substr(header.size() + 6 + 24 * 16, 2 * 12 * 8),
             std::string(2 * 12 * 8, '\x80'));
-  const std::string alpha = ReadFile(Path("a.raw"));
-  ASSERT_EQ(alpha.size(), 4u * 24 * 16);
-  for (uint32_t k = 0; k < 4; ++k)
-    EXPECT_EQ(alpha.substr(k * 24 * 16, 24 * 16), ExpectedPlane(r, 3, k, 24, 16, 3)) << k;
+  // The alpha plane as a grey stream with a header of its own, or as PGM images.
+  const std::string alpha = ReadFile(Path("a.y4m"));
+  const std::string alphaHeader = "YUV4MPEG2 W24 H16 F25:1 Ip A0:0 Cmono\n";
+  ASSERT_EQ(alpha.size(), alphaHeader.size() + 4u * (6 + 24 * 16));
+  EXPECT_EQ(alpha.substr(0, alphaHeader.size()), alphaHeader);
+  for (uint32_t k = 0; k < 4; ++k) {
+    const size_t at = alphaHeader.size() + k * (6 + 24 * 16);
+    EXPECT_EQ(alpha.substr(at, 6), "FRAME\n");
+    EXPECT_EQ(alpha.substr(at + 6, 24 * 16), ExpectedPlane(r, 3, k, 24, 16, 3)) << k;
+  }
+  ASSERT_EQ(Exec(movie + " --alpha " + Path("a.pgm") + " --frames 2").exitCode, 0);
+  const std::string pgm = ReadFile(Path("a.pgm"));
+  const std::string pgmHeader = "P5\n24 16\n255\n";
+  ASSERT_EQ(pgm.size(), 2 * (pgmHeader.size() + 24 * 16));
+  EXPECT_EQ(pgm.substr(0, pgmHeader.size()), pgmHeader);
+  EXPECT_EQ(pgm.substr(pgmHeader.size() + 24 * 16, pgmHeader.size()), pgmHeader);
+  EXPECT_EQ(pgm.substr(2 * pgmHeader.size() + 24 * 16), ExpectedPlane(r, 3, 1, 24, 16, 3));
   // Key frames change everything; in the others the skipped thirds change nothing.
   EXPECT_EQ(ReadFile(Path("p.txt")), "100\n66\n66\n100\n");
 }
 
-// One digest per frame, of the frame's Y, U and V bytes: the same as md5sum of them.
+// --frame-md5: one digest per frame, of the frame's Y, U and V bytes, the same as md5sum of them;
+// --md5: one digest of every frame's bytes in turn.
 TEST_F(ZelkdecTest, Md5LinesMatchTheFramesBytes) {
   PictureMovieRecipe r;
   r.rawEvery = 4;
   const std::string movie = Write("m.zlk", test::MakePictureMovie(r));
   ASSERT_EQ(Exec(movie + " --y4m " + Path("out.y4m")).exitCode, 0);
-  const ToolRun md5 = Exec(movie + " --md5 --threads 2");
+  const ToolRun md5 = Exec(movie + " --frame-md5 --threads 2");
   ASSERT_EQ(md5.exitCode, 0) << md5.err;
   const std::string y4m = ReadFile(Path("out.y4m"));
   const size_t frameBytes = 64 * 48 * 3 / 2;
   size_t at = y4m.find('\n') + 1;
+  std::string stream;
   std::istringstream lines(md5.out);
   for (uint32_t k = 0; k < r.frames; ++k, at += 6 + frameBytes) {
     std::ofstream(Path("frame.yuv"), std::ios::binary) << y4m.substr(at + 6, frameBytes);
+    stream += y4m.substr(at + 6, frameBytes);
     ASSERT_EQ(std::system(("md5sum " + Path("frame.yuv") + " >" + Path("sum")).c_str()), 0);
     std::string line;
     std::getline(lines, line);
@@ -127,6 +143,9 @@ TEST_F(ZelkdecTest, Md5LinesMatchTheFramesBytes) {
   }
   std::string extra;
   EXPECT_FALSE(std::getline(lines, extra));
+  std::ofstream(Path("stream.yuv"), std::ios::binary) << stream;
+  ASSERT_EQ(std::system(("md5sum " + Path("stream.yuv") + " >" + Path("sum")).c_str()), 0);
+  EXPECT_EQ(Exec(movie + " --md5").out, ReadFile(Path("sum")).substr(0, 32) + "\n");
 }
 
 TEST_F(ZelkdecTest, DamagedInputAndBadArguments) {
@@ -137,18 +156,25 @@ TEST_F(ZelkdecTest, DamagedInputAndBadArguments) {
   struct Case {
     std::string args, err;
   } cases[] = {
-      {Write("bad.zlk", notZelk), "Not a Zelk file.\n"},
-      {Path("missing.zlk"), "Error opening file.\n"},
+      {Write("bad.zlk", notZelk), "zelkdec: " + Path("bad.zlk") + ": Not a Zelk file.\n"},
+      {Path("missing.zlk"),
+       "zelkdec: " + Path("missing.zlk") + ": Error opening file. (No such file or directory)\n"},
       {Write("alpha.zlk", bytes) + " --alpha " + Path("a.raw"),
-       "zelkdec: the movie has no alpha plane\n"},
+       "zelkdec: " + Path("alpha.zlk") + ": the movie has no alpha plane\n"},
+      // The sound options meet the library's message too, not a missing track.
+      {Path("bad.zlk") + " --wav " + Path("a.wav"),
+       "zelkdec: " + Path("bad.zlk") + ": Not a Zelk file.\n"},
+      {Path("bad.zlk") + " --wav-dir " + Path("w"),
+       "zelkdec: " + Path("bad.zlk") + ": Not a Zelk file.\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Exec(c.args);
     EXPECT_EQ(run.exitCode, 1) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
   }
-  for (const char* args : {"", "--threads 3 x", "--frames 0 x", "x --y4m", "x --wat", "a b"})
-    EXPECT_EQ(Exec(args).exitCode, 1) << args;
+  for (const char* args :
+       {"", "--threads 3 x", "--frames 0 x", "x --y4m", "x --wat", "a b", "x -V"})
+    EXPECT_EQ(Exec(args).exitCode, 2) << args;
 }
 
 // A movie cut short: its last packets cannot be read.

@@ -83,9 +83,9 @@ TEST_F(ZelkdecWav, OneTrackAtItsStoredRateAndChannels) {
 }
 
 TEST_F(ZelkdecWav, EveryTrackIntoTheFolderBesideThePictures) {
-  const fs::path folder = dir_ / "sound";
-  fs::create_directories(folder);
-  ASSERT_EQ(Exec("--wav-dir " + folder.string() + " --md5").exitCode, 0)
+  // The folder is made as it is needed.
+  const fs::path folder = dir_ / "sound" / "tracks";
+  ASSERT_EQ(Exec("--wav-dir " + folder.string() + " --frame-md5").exitCode, 0)
       << ReadFile(dir_ / "stderr");
   ExpectTrack(folder / "track0.wav", 0, 22050, 1);
   ExpectTrack(folder / "track3.wav", 1, 44100, 2);
@@ -97,15 +97,18 @@ TEST_F(ZelkdecWav, EveryTrackIntoTheFolderBesideThePictures) {
 TEST_F(ZelkdecWav, RefusesWhatItCannotWrite) {
   struct Case {
     std::string args, message;
+    int exitCode;
   };
   const std::string out = (dir_ / "x.wav").string();
-  for (const Case& c : {Case{"--wav " + out + " --track 9", "the movie has no track 9"},
-                        Case{"--track 3", "--track needs --wav"},
-                        Case{"--track x --wav " + out, "--track needs a track id"},
-                        Case{"--wav " + out + " --wav-dir " + dir_.string(), "exclude each other"},
-                        Case{"--wav " + (dir_ / "no" / "x.wav").string(), "cannot write"}}) {
+  const std::string missing = (dir_ / "no" / "x.wav").string();
+  for (const Case& c :
+       {Case{"--wav " + out + " --track 9", "the movie has no track 9; its tracks are 0, 3", 1},
+        Case{"--track 3", "--track needs --wav", 2},
+        Case{"--track x --wav " + out, "--track needs a track id", 2},
+        Case{"--wav " + out + " --wav-dir " + dir_.string(), "exclude each other", 2},
+        Case{"--wav " + missing, "zelkdec: " + missing + ": No such file or directory\n", 1}}) {
     SCOPED_TRACE(c.args);
-    EXPECT_EQ(Exec(c.args).exitCode, 1);
+    EXPECT_EQ(Exec(c.args).exitCode, c.exitCode);
     EXPECT_NE(ReadFile(dir_ / "stderr").find(c.message), std::string::npos)
         << ReadFile(dir_ / "stderr");
   }

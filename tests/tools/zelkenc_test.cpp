@@ -119,10 +119,16 @@ TEST_F(ZelkencTest, OptionsReachTheHeader) {
     char version;
     uint32_t flags, rate, rateDiv;
   } cases[] = {
-      {"--version h", 'h', 0, 10, 1},
-      {"--version f --grey", 'f', 0x20000, 10, 1},
+      {"--layout h", 'h', 0, 10, 1},
+      {"--layout f --grey", 'f', 0x20000, 10, 1},
       {"--alpha " + alpha, 'i', 0x100000, 10, 1},
       {"--scale 4 --rate 30000/1001", 'i', 0x40000000, 30000, 1001},
+      // Decimal rates: the NTSC-style ones they round, else the exact fraction.
+      {"--rate 29.97", 'i', 0, 30000, 1001},
+      {"--rate 23.976", 'i', 0, 24000, 1001},
+      {"--rate 12.5", 'i', 0, 25, 2},
+      // A rate far beyond any display still encodes, in little memory.
+      {"--rate 100000000", 'i', 0, 100000000, 1},
   };
   const std::string out = (dir_ / "out.zlk").string();
   for (const Case& c : cases) {
@@ -199,7 +205,7 @@ TEST_F(ZelkencTest, BitrateHoldsOverEverySecond) {
   const std::string out = (dir_ / "out.zlk").string();
   for (const Case& c : cases) {
     ASSERT_EQ(
-        Exec("-q -o " + out + " --bitrate " + std::to_string(c.target) + " " + c.inputs).exitCode,
+        Exec("-q -o " + out + " --bitrate " + std::to_string(c.target) + "B " + c.inputs).exitCode,
         0);
     const std::vector<uint8_t> m = Read("out.zlk");
     const uint32_t frames = Le32(m, 8);
@@ -240,6 +246,7 @@ TEST_F(ZelkencTest, BadInputFailsNamingTheFileAndLeavesNothing) {
       {"--alpha " + otherSize + " " + good, otherSize},
       {good + " " + noWav.string(), noWav.string()},
       {(dir_ / "missing.y4m").string(), (dir_ / "missing.y4m").string()},
+      {"--rate 4294967295 " + good, "frames a second that a movie can play"},
   };
   const std::string out = (dir_ / "out.zlk").string();
   for (const Case& c : cases) {

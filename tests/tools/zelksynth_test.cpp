@@ -236,7 +236,7 @@ TEST_F(ZelksynthTest, BadCommandLinesExit2AndWriteNothing) {
 TEST_F(ZelksynthTest, UnwritableOutputExits1AndLeavesNoPartialClip) {
   const ToolRun run = Exec("--size 8x8 --frames 2 " + Path("v.y4m") + " " + Path("missing/a.wav"));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("cannot write " + Path("missing/a.wav")), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "zelksynth: " + Path("missing/a.wav") + ": No such file or directory\n");
   EXPECT_FALSE(fs::exists(Path("v.y4m")));
 }
 

@@ -5,16 +5,17 @@
 #include <utility>
 
 #include "platform/nuvmem.h"
-#include "sdk/decode/frame/zelkasyncthread.h"
 #include "sdk/decode/clock/zelkclock.h"
-#include "sdk/decode/zelkclose.h"
+#include "sdk/decode/frame/zelkasyncthread.h"
 #include "sdk/decode/frame/zelkdoframe.h"
+#include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkmovie.h"
 #include "sdk/decode/zelkopen.h"  // kMsgOutOfMemory
 
 namespace zelk {
 namespace {
 
+constexpr const char* kMsgFrameReadError = "Error reading the frame.";
 constexpr const char* kMsgInProgress =
     "There is already an async decompression in progress on this HZELK.";
 
@@ -75,5 +76,30 @@ extern "C" int ZelkDecodeFrameWait(HZELK movie) {
   AsyncCollectFrame(m);
   if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
   ZelkDecodeEnd(m, HandleMilliseconds());
+  return 1;
+}
+
+extern "C" int ZelkDecodeFrame(HZELK movie) {
+  using namespace zelk;
+  ZelkMovie* m = MovieOf(movie);
+  if (!m) return 0;
+  if (InFlight(m)) {
+    ZelkSetError(kMsgInProgress);
+    return 0;
+  }
+  if (!SeparateChangeMaps(m)) {
+    ZelkSetError(kMsgOutOfMemory);
+    return 0;
+  }
+  // Nothing to do for a frame already decoded; a read error leaves the picture as it was.
+  if (ZelkDecodeBegin(m, HandleMilliseconds())) {
+    ZelkDecodeCore(m, kPartWhole);
+    if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
+    ZelkDecodeEnd(m, HandleMilliseconds());
+  }
+  if (m->readError) {
+    ZelkSetError(kMsgFrameReadError);
+    return 0;
+  }
   return 1;
 }

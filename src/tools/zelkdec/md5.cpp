@@ -64,6 +64,7 @@ void Md5::Block(const uint8_t* block) {
 }
 
 void Md5::Update(const uint8_t* data, size_t size) {
+  if (size == 0) return;  // an empty plane may have no storage at all
   size_t used = length_ % 64;
   length_ += size;
   if (used) {

@@ -1,4 +1,4 @@
-// MD5 (RFC 1321), for the per-frame digests of --md5.
+// MD5 (RFC 1321), for the digests of --md5 and --frame-md5.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -8,22 +8,33 @@
 namespace zelkdec {
 
 const char kUsage[] =
-    "usage: zelkdec FILE [--y4m OUT.y4m] [--alpha OUT] [--percent OUT] [--frames N]\n"
-    "               [--threads 1|2] [--md5] [--png OUT_%05d.png] [--ppm OUT_%05d.ppm]\n"
-    "               [--wav OUT.wav [--track ID]] [--wav-dir DIR]\n"
+    "Usage: zelkdec FILE [options]\n"
+    "Decodes a Zelk movie through the library, as fast as it can, into standard files.\n"
+    "FILE may be - for standard input; a movie on a pipe is read whole first.\n"
+    "\n"
+    "Options:\n"
     "  --y4m OUT      write the pictures as YUV4MPEG2 4:2:0 (OUT may be - for standard output)\n"
-    "  --alpha OUT    decode the alpha plane and write it raw, frame after frame\n"
+    "  --alpha OUT    decode the alpha plane and write it as a grey YUV4MPEG2 stream, or as PGM\n"
+    "                 images one after another when OUT ends in .pgm\n"
     "  --percent OUT  one line per frame: the changed percentage of its decode\n"
     "  --frames N     stop after N frames\n"
     "  --wav OUT      write one sound track as 16-bit PCM WAV at its stored rate\n"
     "  --track ID     the track for --wav (default: the file's first track)\n"
-    "  --wav-dir DIR  write every sound track as DIR/trackID.wav\n"
+    "  --wav-dir DIR  write every sound track as DIR/trackID.wav (DIR is created)\n"
     "  --threads 1|2  decode each frame on one thread, or split over two\n"
-    "  --md5          print the MD5 of each frame (Y, U, V, then alpha with --alpha) instead of\n"
-    "                 writing pictures\n"
-    "  --png OUT      write every frame as an RGB PNG file; OUT holds one %d (or %05d and the\n"
-    "                 like) for the frame number, from 1\n"
-    "  --ppm OUT      the same as binary PPM files\n";
+    "  --md5          print one MD5 of the whole decoded stream (each frame's Y, U, V, then\n"
+    "                 alpha with --alpha) instead of writing pictures\n"
+    "  --frame-md5    print one MD5 per frame instead\n"
+    "  --png OUT      write every frame as a PNG file (RGBA for a movie with alpha); OUT holds\n"
+    "                 one %d (or %05d and the like) for the frame number, from 1\n"
+    "  --ppm OUT      the same as binary PPM files (RGB)\n"
+    "  -h, --help     this text\n"
+    "  --version      the tool's and the library's version\n"
+    "\n"
+    "On a terminal, progress and a summary go to standard error. When the run fails part way\n"
+    "(a read error in a damaged or cut movie), the outputs hold every frame decoded before it\n"
+    "and their headers say so; an output that cannot be written is removed.\n"
+    "Exit status: 0 on success, 1 when the decode fails, 2 for a wrong command line.\n";
 
 namespace {
 
@@ -62,8 +73,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--md5") {
-      o->md5 = true;
+    if (arg == "-h" || arg == "--help") {
+      o->help = true;
+    } else if (arg == "--version") {
+      o->version = true;
+    } else if (arg == "--md5") {
+      o->md5 = Md5Mode::kStream;
+    } else if (arg == "--frame-md5") {
+      o->md5 = Md5Mode::kFrames;
     } else if (arg == "--y4m" || arg == "--alpha" || arg == "--percent" || arg == "--frames" ||
                arg == "--threads" || arg == "--png" || arg == "--ppm") {
       if (!hasValue) {
@@ -108,7 +125,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       } else {
         o->hasTrack = true;
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (arg.size() > 1 && arg[0] == '-') {  // "-" alone is standard input
       *error = "unknown option " + arg;
       return false;
     } else if (o->input.empty()) {
@@ -118,6 +135,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       return false;
     }
   }
+  if (o->help || o->version) return true;
   if (o->input.empty()) {
     *error = "no input file";
     return false;

@@ -5,6 +5,8 @@
 
 namespace zelkdec {
 
+enum class Md5Mode { kNone, kStream, kFrames };
+
 struct Options {
   std::string input;
   std::string y4mPath;      // empty: none; "-": standard output
@@ -18,7 +20,9 @@ struct Options {
   bool hasTrack = false;
   uint32_t frames = 0;   // 0: every frame
   uint32_t threads = 1;  // 1 or 2
-  bool md5 = false;
+  Md5Mode md5 = Md5Mode::kNone;
+  bool help = false;
+  bool version = false;
 };
 
 // False with a message in *error when the arguments do not make sense.

@@ -1,6 +1,5 @@
 #include "output.h"
 
-#include "md5.h"
 #include "picture.h"
 #include "sdk/encode/media/y4mwriter.h"
 
@@ -9,44 +8,53 @@ namespace {
 
 constexpr Plane kPictureOrder[] = {Plane::kY, Plane::kU, Plane::kV};
 
-bool Finish(FILE* f, bool toStdout) {
-  if (!f) return true;
-  const bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  return (toStdout ? true : std::fclose(f) == 0) && ok;
+bool EndsWith(const std::string& s, const char* tail) {
+  const std::string t = tail;
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
 }  // namespace
 
-FrameOutput::~FrameOutput() {
-  std::string ignored;
-  Close(&ignored);
-}
-
-FILE* FrameOutput::OpenFile(const std::string& path, std::string* error) {
-  if (path == "-") return stdout;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) *error = "cannot write " + path;
-  return f;
-}
-
 bool FrameOutput::Open(const Options& o, HZELK movie, std::string* error) {
-  md5_ = o.md5;
+  md5Mode_ = o.md5;
   alpha_ = !o.alphaPath.empty();
-  if (!md5_ && !o.y4mPath.empty()) {
-    if (!(y4m_ = OpenFile(o.y4mPath, error))) return false;
-    const PictureSize size = SizeOf(movie);
-    const zelk::enc::Y4mFormat format{size.width, size.height, movie->frameRate,
-                                      movie->frameRateDiv};
-    std::fputs(zelk::enc::Y4mHeader(format).c_str(), y4m_);
+  alphaPgm_ = EndsWith(o.alphaPath, ".pgm");
+  const PictureSize size = SizeOf(movie);
+  width_ = size.width;
+  height_ = size.height;
+  if (md5Mode_ != Md5Mode::kNone) {
+    if (!digest_.Open("-", error)) return false;
+    return o.percentPath.empty() || percent_.Open(o.percentPath, error);
   }
-  if (!md5_ && alpha_ && !(alphaFile_ = OpenFile(o.alphaPath, error))) return false;
-  if (!o.percentPath.empty() && !(percent_ = OpenFile(o.percentPath, error))) return false;
-  return true;
+  if (!o.y4mPath.empty()) {
+    if (!y4m_.Open(o.y4mPath, error)) return false;
+    const zelk::enc::Y4mFormat format{width_, height_, movie->frameRate, movie->frameRateDiv};
+    y4m_.Print("%s", zelk::enc::Y4mHeader(format).c_str());
+  }
+  if (alpha_) {
+    if (!alphaFile_.Open(o.alphaPath, error)) return false;
+    if (!alphaPgm_) {
+      alphaFile_.Print("YUV4MPEG2 W%u H%u F%u:%u Ip A0:0 Cmono\n", width_, height_,
+                       movie->frameRate, movie->frameRateDiv);
+    }
+  }
+  return o.percentPath.empty() || percent_.Open(o.percentPath, error);
 }
 
-bool FrameOutput::Write(HZELK movie, uint32_t changedPercent, std::string* error) {
-  if (md5_) {
-    Md5 md5;
+void FrameOutput::WriteAlpha(HZELK movie) {
+  CopyPlane(movie, Plane::kAlpha, &plane_);
+  if (alphaPgm_) {
+    alphaFile_.Print("P5\n%u %u\n255\n", width_, height_);
+  } else {
+    alphaFile_.Print("%s", zelk::enc::kY4mFrameLine);
+  }
+  alphaFile_.Write(plane_.data(), plane_.size());
+}
+
+void FrameOutput::Write(HZELK movie, uint32_t changedPercent) {
+  if (md5Mode_ != Md5Mode::kNone) {
+    Md5 frameMd5;
+    Md5& md5 = md5Mode_ == Md5Mode::kStream ? streamMd5_ : frameMd5;
     for (const Plane p : kPictureOrder) {
       CopyPlane(movie, p, &plane_);
       md5.Update(plane_.data(), plane_.size());
@@ -55,38 +63,34 @@ bool FrameOutput::Write(HZELK movie, uint32_t changedPercent, std::string* error
       CopyPlane(movie, Plane::kAlpha, &plane_);
       md5.Update(plane_.data(), plane_.size());
     }
-    std::printf("%s\n", md5.HexDigest().c_str());
+    if (md5Mode_ == Md5Mode::kFrames) digest_.Print("%s\n", frameMd5.HexDigest().c_str());
   }
-  if (y4m_) {
-    std::fputs(zelk::enc::kY4mFrameLine, y4m_);
+  if (y4m_.is_open()) {
+    y4m_.Print("%s", zelk::enc::kY4mFrameLine);
     for (const Plane p : kPictureOrder) {
       CopyPlane(movie, p, &plane_);
-      std::fwrite(plane_.data(), 1, plane_.size(), y4m_);
+      y4m_.Write(plane_.data(), plane_.size());
     }
   }
-  if (alphaFile_) {
-    CopyPlane(movie, Plane::kAlpha, &plane_);
-    std::fwrite(plane_.data(), 1, plane_.size(), alphaFile_);
-  }
-  if (percent_) std::fprintf(percent_, "%u\n", changedPercent);
-  for (FILE* f : {y4m_, alphaFile_, percent_, md5_ ? stdout : nullptr}) {
-    if (f && std::ferror(f)) {
-      *error = "write error";
-      return false;
-    }
-  }
-  return true;
+  if (alphaFile_.is_open()) WriteAlpha(movie);
+  if (percent_.is_open()) percent_.Print("%u\n", changedPercent);
 }
 
-bool FrameOutput::Close(std::string* error) {
+bool FrameOutput::failed() const {
+  return y4m_.failed() || alphaFile_.failed() || percent_.failed() || digest_.failed();
+}
+
+bool FrameOutput::Close(std::vector<std::string>* messages) {
+  if (md5Mode_ == Md5Mode::kStream) digest_.Print("%s\n", streamMd5_.HexDigest().c_str());
+  md5Mode_ = Md5Mode::kNone;
   bool ok = true;
-  for (FILE** f : {&y4m_, &alphaFile_, &percent_}) {
-    ok = Finish(*f, *f == stdout) && ok;
-    *f = nullptr;
+  for (OutFile* f : {&y4m_, &alphaFile_, &percent_, &digest_}) {
+    std::string message;
+    if (!f->Close(&message)) {
+      messages->push_back(message);
+      ok = false;
+    }
   }
-  if (md5_) ok = Finish(stdout, true) && ok;
-  md5_ = false;
-  if (!ok) *error = "write error";
   return ok;
 }
 

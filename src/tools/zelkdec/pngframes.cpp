@@ -4,6 +4,7 @@
 
 #include "pngwriter.h"
 #include "ppmwriter.h"
+#include "toolinfo.h"
 
 namespace zelkdec {
 namespace {
@@ -59,25 +60,28 @@ std::string FrameFileName(const std::string& pattern, uint32_t n) {
   return Unescape(pattern.substr(0, f.start)) + number + Unescape(pattern.substr(f.end));
 }
 
-void XrgbRowToRgb(const uint8_t* xrgb, uint32_t width, uint8_t* rgb) {
-  // Xrgb32 read as a little-endian word has blue in the lowest byte.
-  for (uint32_t x = 0; x < width; ++x, xrgb += 4, rgb += 3) {
-    rgb[0] = xrgb[2];
-    rgb[1] = xrgb[1];
-    rgb[2] = xrgb[0];
+void ArgbRowToBytes(const uint8_t* argb, uint32_t width, bool withAlpha, uint8_t* out) {
+  // Argb32 read as a little-endian word has blue in the lowest byte and alpha in the highest.
+  for (uint32_t x = 0; x < width; ++x, argb += 4) {
+    *out++ = argb[2];
+    *out++ = argb[1];
+    *out++ = argb[0];
+    if (withAlpha) *out++ = argb[3];
   }
 }
 
 bool ImageFrames::Write(HZELK movie, uint32_t n, std::string* error) {
   const uint32_t w = movie->width, h = movie->height;
   pixels_.resize(size_t(w) * h * 4);
-  // Every frame is wanted, late or not.
+  // Every frame is wanted, late or not. Only a movie decoded with its alpha plane gets RGBA.
+  const bool alpha = kind_ == ImageKind::kPng && (movie->openFlags & ZELK_OPEN_ALPHA);
   ZelkConvertFrame(movie, pixels_.data(), int32_t(w * 4), h, w, h,
-                   ZELK_XRGB32 | ZELK_CONVERT_NEVER_SKIP);
+                   (alpha ? ZELK_ARGB32 : ZELK_XRGB32) | ZELK_CONVERT_NEVER_SKIP);
   const std::string path = FrameFileName(pattern_, n);
-  if (kind_ == ImageKind::kPng) return WritePng(path, pixels_.data(), w, h, error);
+  if (kind_ == ImageKind::kPng) return WritePng(path, pixels_.data(), w, h, alpha, error);
   if (WritePpm(path, pixels_.data(), w, h)) return true;
-  *error = "cannot write " + path;
+  *error = path + ": " + zelktool::SystemReason() + "; removed it";
+  std::remove(path.c_str());
   return false;
 }
 

@@ -1,5 +1,6 @@
 // Pictures of a movie as image files, one per frame: each frame converted by the library into
-// Xrgb32 at the displayed size and written as PNG or PPM under a numbered name.
+// Argb32 at the displayed size and written as PNG (RGBA when the movie has alpha) or PPM under a
+// numbered name.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,8 +19,8 @@ bool ValidFramePattern(const std::string& pattern);
 // The pattern with its number field filled with n and %% as %. The pattern must be valid.
 std::string FrameFileName(const std::string& pattern, uint32_t n);
 
-// The R, G, B bytes of width Xrgb32 pixels.
-void XrgbRowToRgb(const uint8_t* xrgb, uint32_t width, uint8_t* rgb);
+// The R, G, B (and with alpha A) bytes of width Argb32 pixels.
+void ArgbRowToBytes(const uint8_t* argb, uint32_t width, bool withAlpha, uint8_t* out);
 
 class ImageFrames {
  public:

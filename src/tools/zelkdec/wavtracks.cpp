@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "sdk/encode/media/wavwriter.h"
 
@@ -13,14 +15,18 @@ constexpr uint32_t kBytesPerSample = 2;
 constexpr size_t kMaxTrackRequest = 32;  // ZelkSetSoundTracks takes at most 32 ids  // the rings
                                          // hold 16-bit PCM whatever the track stores
 
-std::vector<uint32_t> FileTrackIds(const std::string& input) {
-  std::vector<uint32_t> ids;
+// False with the library's message when the file does not open.
+bool FileTrackIds(const std::string& input, std::vector<uint32_t>* out, std::string* error) {
+  std::vector<uint32_t>& ids = *out;
   HZELK movie = ZelkOpenMovie(input.c_str(), 0);
-  if (!movie) return ids;
+  if (!movie) {
+    *error = ZelkGetError();
+    return false;
+  }
   ZelkTrackInfo info;
   for (uint32_t t = 0; ZelkGetTrackInfo(movie, t, &info); ++t) ids.push_back(info.id);
   ZelkCloseMovie(movie);
-  return ids;
+  return true;
 }
 
 zelk::enc::WavFormat FormatOf(uint32_t rate, uint16_t channels) {
@@ -33,12 +39,8 @@ zelk::enc::WavFormat FormatOf(uint32_t rate, uint16_t channels) {
 
 }  // namespace
 
-WavTracks::~WavTracks() {
-  for (Track& t : tracks_)
-    if (t.file) std::fclose(t.file);
-}
-
-bool WavTracks::Request(const Options& o, uint32_t* openFlags, std::string* error) {
+bool WavTracks::Request(const Options& o, const std::string& input, uint32_t* openFlags,
+                        std::string* error) {
   *openFlags = 0;
   everyTrack_ = !o.wavDir.empty();
   wanted_ = everyTrack_ || !o.wavPath.empty();
@@ -48,9 +50,15 @@ bool WavTracks::Request(const Options& o, uint32_t* openFlags, std::string* erro
     *error = "cannot install the null sound back end";
     return false;
   }
-  // A file that does not open is reported by the real open.
-  const std::vector<uint32_t> fileIds = FileTrackIds(o.input);
+  std::vector<uint32_t> fileIds;
+  if (!FileTrackIds(input, &fileIds, error)) return false;
   if (everyTrack_) {
+    std::error_code made;
+    std::filesystem::create_directories(path_, made);
+    if (made) {
+      *error = path_ + ": " + made.message();
+      return false;
+    }
     for (const uint32_t id : fileIds) {
       // Only the first track of an id can be asked for.
       if (std::find(ids_.begin(), ids_.end(), id) == ids_.end() && ids_.size() < kMaxTrackRequest)
@@ -58,7 +66,10 @@ bool WavTracks::Request(const Options& o, uint32_t* openFlags, std::string* erro
     }
   } else if (o.hasTrack) {
     if (std::find(fileIds.begin(), fileIds.end(), o.track) == fileIds.end()) {
-      *error = "the movie has no track " + std::to_string(o.track);
+      *error = "the movie has no track " + std::to_string(o.track) + "; its tracks are";
+      for (size_t k = 0; k < fileIds.size(); ++k)
+        *error += (k ? ", " : " ") + std::to_string(fileIds[k]);
+      if (fileIds.empty()) *error = "the movie has no sound track";
       return false;
     }
     ids_.push_back(o.track);
@@ -81,21 +92,18 @@ bool WavTracks::Open(HZELK movie, std::string* error) {
     const uint32_t id = info.id;
     playingIds.push_back(id);
     Track t;
-    t.path = everyTrack_ ? path_ + "/track" + std::to_string(id) + ".wav" : path_;
+    const std::string path = everyTrack_ ? path_ + "/track" + std::to_string(id) + ".wav" : path_;
     t.rate = info.rate;
     t.channels = uint16_t(info.channels);
     if (t.rate == 0) {
       *error = "track " + std::to_string(id) + " has no sample rate";
       return false;
     }
-    t.file = std::fopen(t.path.c_str(), "wb");
-    if (!t.file) {
-      *error = "cannot write " + t.path;
-      return false;
-    }
-    // The header is written again with the real length at the end.
-    const uint8_t blank[zelk::enc::kWavHeaderBytes] = {};
-    t.failed = std::fwrite(blank, 1, sizeof blank, t.file) != sizeof blank;
+    t.file = std::make_unique<OutFile>();
+    if (!t.file->Open(path, error)) return false;
+    // A header for no sound yet; Close writes it again with the real length.
+    const auto header = zelk::enc::WavHeader(FormatOf(t.rate, t.channels), 0);
+    t.file->Write(header.data(), header.size());
     tracks_.push_back(std::move(t));
   }
   for (const uint32_t id : ids_) {
@@ -128,38 +136,38 @@ void WavTracks::Append(Track& t, const uint8_t* pcm, uint32_t bytes) {
     pcm += take;
     bytes -= take;
     if (t.carryBytes < frameBytes) return;
-    t.failed |= std::fwrite(t.carry, 1, frameBytes, t.file) != frameBytes;
+    t.file->Write(t.carry, frameBytes);
     t.dataBytes += frameBytes;
     t.carryBytes = 0;
   }
   const uint32_t whole = bytes - bytes % frameBytes;
-  t.failed |= std::fwrite(pcm, 1, whole, t.file) != whole;
+  t.file->Write(pcm, whole);
   t.dataBytes += whole;
   t.carryBytes = bytes - whole;
   std::memcpy(t.carry, pcm + whole, t.carryBytes);
 }
 
-bool WavTracks::Close(std::string* error) {
+bool WavTracks::failed() const {
+  for (const Track& t : tracks_)
+    if (t.file->failed()) return true;
+  return false;
+}
+
+bool WavTracks::Close(std::vector<std::string>* messages) {
   bool ok = true;
   for (Track& t : tracks_) {
     const zelk::enc::WavFormat format = FormatOf(t.rate, t.channels);
     const uint64_t frames = t.dataBytes / (kBytesPerSample * t.channels);
     if (!zelk::enc::WavFits(format, frames)) {
-      if (ok) *error = t.path + ": the sound is too long for a WAV file";
+      messages->push_back(t.file->path() + ": the sound is too long for a WAV file");
       ok = false;
     } else {
-      try {
-        const auto header = zelk::enc::WavHeader(format, frames);
-        t.failed |= std::fseek(t.file, 0, SEEK_SET) != 0 ||
-                    std::fwrite(header.data(), 1, header.size(), t.file) != header.size();
-      } catch (const std::exception&) {
-        t.failed = true;
-      }
+      const auto header = zelk::enc::WavHeader(format, frames);
+      t.file->WriteAt0(header.data(), header.size());
     }
-    t.failed |= std::fclose(t.file) != 0;
-    t.file = nullptr;
-    if (t.failed && ok) {
-      *error = "cannot write " + t.path;
+    std::string message;
+    if (!t.file->Close(&message)) {
+      messages->push_back(message);
       ok = false;
     }
   }

@@ -3,39 +3,42 @@
 // rate and channel count.
 #pragma once
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "options.h"
+#include "outfile.h"
 #include "zelk/zelk.h"
 
 namespace zelkdec {
 
 class WavTracks {
  public:
-  ~WavTracks();
   // Before the movie opens: installs the null back end and asks for the tracks to write (it
-  // reads the track ids from a first open of the file). Returns the open flags to add, or
-  // false with a message in *error.
-  bool Request(const Options& options, uint32_t* openFlags, std::string* error);
+  // reads the track ids from a first open of `input`, the file to decode). Returns the open
+  // flags to add, or false with a message in *error (the library's own when the file does not
+  // open).
+  bool Request(const Options& options, const std::string& input, uint32_t* openFlags,
+               std::string* error);
   // After the open: one file per playing track. False with a message in *error.
   bool Open(HZELK movie, std::string* error);
   // After each frame's decode: moves the sound in the rings into the files.
   void Drain(HZELK movie);
-  // Completes the headers and closes the files. False with a message when a write failed.
-  bool Close(std::string* error);
+  // True once a write failed: the run stops.
+  bool failed() const;
+  // Completes the headers for the sound written so far and closes the files. False with one
+  // message per file that could not be written (it is removed).
+  bool Close(std::vector<std::string>* messages);
 
  private:
   struct Track {
-    std::string path;
-    FILE* file = nullptr;
+    std::unique_ptr<OutFile> file;
     uint32_t rate = 0;
     uint16_t channels = 0;
     uint64_t dataBytes = 0;
     uint8_t carry[4] = {};  // the start of a sample frame that the next drain completes
     uint32_t carryBytes = 0;
-    bool failed = false;
   };
   static void Sink(void* context, uint32_t track, const uint8_t* pcm, uint32_t bytes);
   void Append(Track& t, const uint8_t* pcm, uint32_t bytes);

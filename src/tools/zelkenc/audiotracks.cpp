@@ -23,6 +23,7 @@ AudioTracks::AudioTracks(const Options& options, uint32_t frameRate, uint32_t fr
       throw std::runtime_error(in.path + ": " + e.what());
     }
     t.id = in.trackId;
+    t.path = in.path;
     tracks_.push_back(std::move(t));
   }
 }

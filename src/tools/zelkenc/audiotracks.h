@@ -21,6 +21,10 @@ class AudioTracks {
   std::vector<zelk::enc::TrackSpec> Specs() const;
   // Every track's packet for the next frame.
   void NextPackets(std::vector<std::vector<uint8_t>>& out);
+  // The track's file and its length in sample frames as its header gives it (0 when unknown).
+  const std::string& path(size_t track) const { return tracks_[track].path; }
+  uint64_t sampleFrames(size_t track) const { return tracks_[track].reader->info().sampleFrames; }
+  uint32_t sampleRate(size_t track) const { return tracks_[track].reader->info().sampleRate; }
   // Signal-to-noise ratio of track i so far, in dB.
   double SignalToNoiseDb(size_t track) const { return tracks_[track].encoder->SignalToNoiseDb(); }
 
@@ -29,6 +33,7 @@ class AudioTracks {
     std::unique_ptr<zelk::enc::WavReader> reader;
     std::unique_ptr<zelk::enc::AudioEncoder> encoder;
     uint32_t id;
+    std::string path;
   };
   std::vector<Track> tracks_;
 };

@@ -14,6 +14,7 @@
 #include "outputfile.h"
 #include "sdk/encode/containerwriter.h"
 #include "sdk/encode/video/enc/ratecontrol.h"
+#include "toolinfo.h"
 #include "y4mreader.h"
 #include "zelk/zelk.h"
 
@@ -31,11 +32,19 @@ bool StderrIsTerminal() {
   return !error && (target.rfind("/dev/pts/", 0) == 0 || target.rfind("/dev/tty", 0) == 0);
 }
 
-std::unique_ptr<std::ifstream> OpenInput(const std::string& path) {
-  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*in) throw std::runtime_error(path + ": cannot open the file");
-  return in;
-}
+// An input stream: the file, or standard input for "-".
+class Input {
+ public:
+  explicit Input(const std::string& path) {
+    if (path == "-") return;
+    file_ = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file_) throw std::runtime_error(path + ": " + zelktool::SystemReason());
+  }
+  std::istream& stream() { return file_ ? *file_ : std::cin; }
+
+ private:
+  std::unique_ptr<std::ifstream> file_;
+};
 
 double Psnr(uint64_t sse, uint64_t pixels) {
   if (pixels == 0) return 0;
@@ -43,38 +52,48 @@ double Psnr(uint64_t sse, uint64_t pixels) {
   return 10 * std::log10(255.0 * 255.0 * double(pixels) / double(sse));
 }
 
-// Tracks the bytes of the last `window` frames for the peak one-second rate.
-class PeakWindow {
- public:
-  explicit PeakWindow(uint32_t window) : sizes_(window, 0) {}
-  void Add(uint64_t bytes) {
-    sum_ += bytes - sizes_[next_];
-    sizes_[next_] = bytes;
-    next_ = (next_ + 1) % sizes_.size();
-    if (++seen_ >= sizes_.size()) peak_ = std::max(peak_, sum_);
-  }
-  // Over a movie shorter than the window, its average scaled to one second.
-  uint64_t Peak() const {
-    return seen_ >= sizes_.size() || seen_ == 0 ? peak_ : sum_ * sizes_.size() / seen_;
-  }
+// The peak data rate as readers find it in the index (zelkinfo's "Peak data rate"): the most
+// bytes in any run of a second's whole frames (the rate rounded), in bytes per second at the
+// movie's rate; a movie shorter than a second has its bytes scaled to one.
+double IndexPeak(const std::vector<uint8_t>& head) {
+  ZelkFileHeader h;
+  ZelkFileTables t;
+  if (ZelkInspectHeader(head.data(), head.size(), &h) ||
+      ZelkInspectTables(&h, head.data() + ZELK_HEADER_BYTES, head.size() - ZELK_HEADER_BYTES, &t))
+    return 0;
+  const double fps = double(h.frameRate) / h.frameRateDiv;
+  return t.peakSecondBytes * fps / t.wholeFramesPerSecond;
+}
 
- private:
-  std::vector<uint64_t> sizes_;
-  size_t next_ = 0, seen_ = 0;
-  uint64_t sum_ = 0, peak_ = 0;
-};
+// Says when a sound track and the pictures last differently, and what the movie does about it:
+// each frame carries its share of the sound, so sound past the last picture is cut and a
+// shorter track ends in silence.
+void WarnLengths(const AudioTracks& audio, uint32_t frames, uint32_t rateNum, uint32_t rateDen) {
+  const double pictureSeconds = double(frames) * rateDen / rateNum;
+  for (size_t t = 0; t < audio.count(); ++t) {
+    if (audio.sampleFrames(t) == 0) continue;
+    const double soundSeconds = double(audio.sampleFrames(t)) / audio.sampleRate(t);
+    const double difference = soundSeconds - pictureSeconds;
+    if (std::abs(difference) * rateNum <= rateDen) continue;  // within one frame
+    std::fprintf(
+        stderr, "zelkenc: warning: %s: the sound lasts %.2f s, the pictures %.2f s: %s %.2f s\n",
+        audio.path(t).c_str(), soundSeconds, pictureSeconds,
+        difference > 0 ? "the movie cuts the last" : "the movie plays silence for the last",
+        std::abs(difference));
+  }
+}
 
 }  // namespace
 
 int RunEncode(const Options& o) {
   try {
-    const auto videoFile = OpenInput(o.video);
-    Y4mReader video(*videoFile, o.video);
-    std::unique_ptr<std::ifstream> alphaFile;
+    Input videoFile(o.video);
+    Y4mReader video(videoFile.stream(), o.video);
+    std::unique_ptr<Input> alphaFile;
     std::unique_ptr<Y4mReader> alpha;
     if (!o.alpha.empty()) {
-      alphaFile = OpenInput(o.alpha);
-      alpha = std::make_unique<Y4mReader>(*alphaFile, o.alpha);
+      alphaFile = std::make_unique<Input>(o.alpha);
+      alpha = std::make_unique<Y4mReader>(alphaFile->stream(), o.alpha);
       if (alpha->width() != video.width() || alpha->height() != video.height())
         throw std::runtime_error(o.alpha + ": picture size " + std::to_string(alpha->width()) +
                                  "x" + std::to_string(alpha->height()) + " differs from " +
@@ -90,13 +109,13 @@ int RunEncode(const Options& o) {
     format.height = video.height();
     format.alpha = alpha != nullptr;
     format.grey = o.grey;
-    format.version = o.version;
+    format.version = o.layout;
     ZelkScaling scaling;
     ZelkInspectScaling(o.scaleMode, &scaling);
     format.displayedWidth = scaling.widthFactor * video.width();
 
     zelk::enc::MovieSpec layout;
-    layout.version = o.version;
+    layout.version = o.layout;
     layout.width = video.width();
     layout.height = video.height();
     layout.frameRate = rateNum;
@@ -105,8 +124,15 @@ int RunEncode(const Options& o) {
     layout.tracks = audio.Specs();
 
     // The reader's one-second window: the rate rounded to whole frames.
-    const uint32_t perSecond = std::max(1u, (rateNum + rateDen / 2) / rateDen);
-    const uint32_t keyInterval = o.keyInterval ? o.keyInterval : 10 * perSecond;
+    const uint32_t perSecond =
+        uint32_t(std::max<uint64_t>(1, (uint64_t(rateNum) + rateDen / 2) / rateDen));
+    if (perSecond > ZELK_MAX_WHOLE_FPS)
+      throw std::runtime_error(o.video + ": a frame rate of " + std::to_string(rateNum) + "/" +
+                               std::to_string(rateDen) + " is more than the " +
+                               std::to_string(ZELK_MAX_WHOLE_FPS) +
+                               " frames a second that a movie can play");
+    const uint32_t keyInterval =
+        o.keyInterval ? o.keyInterval : uint32_t(std::min<uint64_t>(10ull * perSecond, 1000000));
     OutputFile output(o.output);
     zelk::enc::ContainerWriter writer(layout, output.packets());
     FrameEncoder encoder(format);
@@ -116,10 +142,11 @@ int RunEncode(const Options& o) {
 
     const bool progress = !o.quiet && StderrIsTerminal();
     std::error_code sizeError;
-    const uint64_t inputBytes = std::filesystem::file_size(o.video, sizeError);
+    const uint64_t inputBytes = o.video == "-" ? 0 : std::filesystem::file_size(o.video, sizeError);
     const uint64_t frameBytes = 6 + uint64_t{video.width()} * video.height() +
                                 2 * uint64_t{(video.width() + 1) / 2} * ((video.height() + 1) / 2);
-    const uint64_t expected = sizeError ? 0 : inputBytes / frameBytes;
+    uint64_t expected = sizeError ? 0 : inputBytes / frameBytes;
+    if (o.maxFrames && (expected == 0 || expected > o.maxFrames)) expected = o.maxFrames;
     const auto start = std::chrono::steady_clock::now();
     auto lastShown = start;
 
@@ -129,11 +156,10 @@ int RunEncode(const Options& o) {
     Y4mPicture picture, alphaPicture;
     zelk::enc::FrameSpec frame;
     uint64_t sse[3] = {}, pixels[3] = {}, totalBytes = 0;
-    PeakWindow peak(perSecond);
     uint32_t frames = 0, sinceKey = 0;
     bool rateMissed = false;
     uint64_t largestAudio = 0;
-    while (video.Next(picture)) {
+    while ((!o.maxFrames || frames < o.maxFrames) && video.Next(picture)) {
       // Readers take at most a million index slots.
       if (frames == 1000000)
         throw std::runtime_error(o.video + ": more than 1000000 pictures, the most a movie holds");
@@ -191,7 +217,6 @@ int RunEncode(const Options& o) {
       const uint64_t packetBytes = packetSize();
       if (rate) rate->Record(packetBytes);
       totalBytes += packetBytes;
-      peak.Add(packetBytes);
       sinceKey = frame.key ? 0 : sinceKey + 1;
       for (int i = 0; i < 3; ++i) {
         sse[i] += encoder.LastErrors()[i].sse;
@@ -203,10 +228,15 @@ int RunEncode(const Options& o) {
         lastShown = now;
         const double seconds = std::chrono::duration<double>(now - start).count();
         const double fps = frames / seconds;
-        std::fprintf(stderr, "\rframe %u  %.1f fps  %llu bytes", frames, fps,
-                     static_cast<unsigned long long>(totalBytes));
-        if (expected > frames)
-          std::fprintf(stderr, "  %.0f s left", double(expected - frames) / fps);
+        const double kbits = double(totalBytes) * 8 / 1000 * rateNum / rateDen / frames;
+        if (expected >= frames) {
+          std::fprintf(stderr, "\rframe %u/%llu (%.0f%%) %.1f fps %.0f kbit/s eta %.0f s\033[K",
+                       frames, static_cast<unsigned long long>(expected),
+                       100.0 * frames / double(expected), fps, kbits,
+                       double(expected - frames) / fps);
+        } else {
+          std::fprintf(stderr, "\rframe %u %.1f fps %.0f kbit/s\033[K", frames, fps, kbits);
+        }
         std::fflush(stderr);
       }
     }
@@ -216,17 +246,27 @@ int RunEncode(const Options& o) {
     for (size_t t = 0; t < tracks.size(); ++t) writer.SetTrackBufferHint(t, tracks[t].bufferHint);
     output.Commit(writer.Head());
     if (progress) std::fprintf(stderr, "\r\033[K");
+    if (!o.quiet) WarnLengths(audio, frames, rateNum, rateDen);
     if (!o.quiet) {
+      // With the movie on standard output, the summary goes to standard error.
+      FILE* summary = o.output == "-" ? stderr : stdout;
       const double average = double(totalBytes) * rateNum / rateDen / frames;
-      std::printf("%s: %u frames, %llu bytes, %.0f bytes/s average, %llu bytes/s peak, PSNR Y %.2f",
-                  o.output.c_str(), frames,
-                  static_cast<unsigned long long>(totalBytes + writer.Head().size()), average,
-                  static_cast<unsigned long long>(peak.Peak()), Psnr(sse[0], pixels[0]));
-      if (!o.grey) std::printf(" U %.2f V %.2f", Psnr(sse[1], pixels[1]), Psnr(sse[2], pixels[2]));
-      std::printf(" dB");
+      const double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(
+          summary,
+          "%s: %u frames, %llu bytes, %.0f bytes/s average, %.0f bytes/s peak, PSNR Y %.2f",
+          o.output.c_str(), frames,
+          static_cast<unsigned long long>(totalBytes + writer.Head().size()), average,
+          IndexPeak(writer.Head()), Psnr(sse[0], pixels[0]));
+      if (!o.grey)
+        std::fprintf(summary, " U %.2f V %.2f", Psnr(sse[1], pixels[1]), Psnr(sse[2], pixels[2]));
+      std::fprintf(summary, " dB");
       for (size_t t = 0; t < audio.count(); ++t)
-        std::printf(", track %zu SNR %.1f dB", t, audio.SignalToNoiseDb(t));
-      std::printf("\n");
+        std::fprintf(summary, ", track %zu SNR %.1f dB", t, audio.SignalToNoiseDb(t));
+      std::fprintf(summary, "; %.2f s, %.1f fps\n", elapsed, elapsed > 0 ? frames / elapsed : 0.0);
+      if (std::fflush(summary) != 0 || std::ferror(summary))
+        throw std::runtime_error(std::string("the summary: ") + zelktool::SystemReason());
     }
     return 0;
   } catch (const std::exception& e) {

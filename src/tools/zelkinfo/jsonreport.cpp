@@ -92,6 +92,15 @@ void PrintFrames(std::ostream& out, MovieFile& file, MovieInfo& m) {
 
 }  // namespace
 
+void PrintJsonError(std::ostream& out, const std::string& path, const std::string& error) {
+  {
+    Fields f(out);
+    f.Key("file") << Quote(path);
+    f.Key("error") << Quote(error);
+  }
+  out << '\n';
+}
+
 void PrintJson(std::ostream& out, MovieInfo& m, MovieFile* frames) {
   const ZelkFileHeader& h = m.header;
   {

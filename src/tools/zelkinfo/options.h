@@ -9,6 +9,7 @@ struct Options {
   bool json = false;
   bool frames = false;
   bool help = false;
+  bool version = false;
 };
 
 // False with a message for a command line that names no file, two files or an unknown switch.

@@ -10,21 +10,25 @@
 #include "sdk/encode/media/wavwriter.h"
 #include "sdk/encode/media/y4mwriter.h"
 #include "sound.h"
+#include "toolinfo.h"
 
 namespace zelksynth {
 namespace {
 
-bool Finished(std::ofstream& out, const std::string& path) {
-  out.close();
+bool Finished(std::ostream& out, const std::string& path) {
+  out.flush();
+  if (auto* file = dynamic_cast<std::ofstream*>(&out)) file->close();
   if (out) return true;
-  std::cerr << "zelksynth: cannot write " << path << '\n';
+  zelktool::Report("zelksynth", path == "-" ? "standard output" : path, zelktool::SystemReason());
   return false;
 }
 
 }  // namespace
 
 bool WritePictures(const Options& options, Pictures which, const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file;
+  if (path != "-") file.open(path, std::ios::binary | std::ios::trunc);
+  std::ostream& out = path == "-" ? std::cout : file;
   if (!out) return Finished(out, path);
   zelk::enc::Y4mWriter writer(out,
                               {options.width, options.height, options.rateNum, options.rateDen});

@@ -6,23 +6,28 @@
 #include "clip.h"
 #include "options.h"
 #include "sdk/encode/media/wavwriter.h"
+#include "toolinfo.h"
 
 int main(int argc, char** argv) {
   zelksynth::Options options;
   std::string error;
   if (!zelksynth::ParseOptions(argc, argv, options, error)) {
-    std::cerr << "zelksynth: " << error << '\n' << zelksynth::kUsage;
-    return 2;
+    std::cerr << "zelksynth: " << error << "\nTry 'zelksynth --help' for more information.\n";
+    return zelktool::kExitUsage;
   }
   if (options.help) {
     std::cout << zelksynth::kUsage;
-    return 0;
+    return std::cout.flush() ? 0 : zelktool::kExitFailure;
+  }
+  if (options.version) {
+    zelktool::PrintVersion("zelksynth");
+    return std::fflush(stdout) == 0 ? 0 : zelktool::kExitFailure;
   }
   if (!options.audio.empty() &&
       !zelk::enc::WavFits({options.sampleRate, 2, 16}, zelksynth::SoundFrames(options))) {
     std::cerr << "zelksynth: the sound of " << options.frames
               << " frames is too long for a WAV file\n";
-    return 2;
+    return zelktool::kExitUsage;
   }
   const bool ok = zelksynth::WritePictures(options, zelksynth::Pictures::kColour, options.video) &&
                   (options.alpha.empty() ||
@@ -31,18 +36,22 @@ int main(int argc, char** argv) {
   if (!ok) {
     // No half-written clip left behind.
     for (const std::string& path : {options.video, options.alpha, options.audio}) {
-      if (!path.empty()) std::remove(path.c_str());
+      if (!path.empty() && path != "-") std::remove(path.c_str());
     }
-    return 1;
+    return zelktool::kExitFailure;
   }
-  std::cout << "wrote " << options.video << " (" << options.width << "x" << options.height << ", "
-            << options.rateNum << "/" << options.rateDen << " fps, " << options.frames
-            << " frames)";
-  if (!options.alpha.empty()) std::cout << ", " << options.alpha << " (alpha)";
+  // With the pictures on standard output, the summary goes to standard error.
+  std::ostream& summary = options.video == "-" ? std::cerr : std::cout;
+  summary << "wrote " << options.video << " (" << options.width << "x" << options.height << ", "
+          << options.rateNum << "/" << options.rateDen << " fps, " << options.frames << " frames)";
+  if (!options.alpha.empty()) summary << ", " << options.alpha << " (alpha)";
   if (!options.audio.empty()) {
-    std::cout << ", " << options.audio << " (" << options.sampleRate << " Hz stereo, "
-              << zelksynth::SoundFrames(options) << " samples)";
+    summary << ", " << options.audio << " (" << options.sampleRate << " Hz stereo, "
+            << zelksynth::SoundFrames(options) << " samples)";
   }
-  std::cout << '\n';
-  return 0;
+  summary << '\n';
+  summary.flush();
+  if (summary) return 0;
+  zelktool::Report("zelksynth", "", "the summary: " + zelktool::SystemReason());
+  return zelktool::kExitFailure;
 }

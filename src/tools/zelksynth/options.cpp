@@ -6,16 +6,23 @@
 namespace zelksynth {
 
 const char kUsage[] =
-    "usage: zelksynth [options] VIDEO.y4m [AUDIO.wav]\n"
+    "Usage: zelksynth [options] VIDEO.y4m [AUDIO.wav]\n"
     "Writes the synthetic example clip: moving colourful pictures as YUV4MPEG2 4:2:0 and, when\n"
     "AUDIO.wav is given, a 16-bit stereo sound track of the same length. The output is the same\n"
-    "bytes on every run.\n"
+    "bytes on every run. VIDEO.y4m may be - for standard output (the summary then goes to\n"
+    "standard error).\n"
+    "\n"
+    "Options:\n"
     "  --size WxH        picture size, 1 to 32767 each (default 640x360)\n"
     "  --rate N[/D]      frame rate (default 25)\n"
     "  --seconds S       length in seconds, up to three decimals, at most 100000 (default 6)\n"
     "  --frames N        length in frames, instead of --seconds\n"
     "  --sample-rate HZ  sound sample rate, 4000 to 65535 (default 44100)\n"
-    "  --alpha FILE.y4m  also write an alpha movie: a moving soft-edged disc in its luma\n";
+    "  --alpha FILE.y4m  also write an alpha movie: a moving soft-edged disc in its luma\n"
+    "  -h, --help        this text\n"
+    "  --version         the tool's and the library's version\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be written, 2 for a wrong command line.\n";
 
 namespace {
 
@@ -63,6 +70,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.help = true;
       return true;
     }
+    if (arg == "--version") {
+      options.version = true;
+      return true;
+    }
+    if (arg.starts_with("-") && arg != "-" && !arg.starts_with("--")) {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
     if (arg.starts_with("--")) {
       if (i + 1 >= argc) {
         error = "missing value after " + std::string(arg);
@@ -105,6 +120,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (options.video.empty()) {
     error = "no VIDEO.y4m given";
+    return false;
+  }
+  if (options.audio == "-" || options.alpha == "-") {
+    error = "only VIDEO.y4m may be standard output";
     return false;
   }
   if (!framesGiven) {

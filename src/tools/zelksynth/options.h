@@ -12,6 +12,7 @@ struct Options {
   uint32_t sampleRate = 44100;
   std::string video, audio, alpha;  // audio and alpha may stay empty
   bool help = false;
+  bool version = false;
 };
 
 extern const char kUsage[];
