@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,34 +31,43 @@ class NuvLockKinds : public ::testing::TestWithParam<uint32_t> {
 };
 
 // Another thread holds the lock until Let() (or, with a delay, until that much time has passed).
+// It signals through a mutex and a condition variable: the standard library's atomic waits hang
+// under Wine.
 class Holder {
  public:
   explicit Holder(NuvLock* lock, milliseconds holdFor = milliseconds::max()) {
     thread_ = std::thread([this, lock, holdFor] {
       NuvLockTake(lock);
-      held_ = true;
-      held_.notify_all();
+      Set(&held_);
       if (holdFor == milliseconds::max()) {
-        go_.wait(false);
+        WaitFor(&go_);
       } else {
         std::this_thread::sleep_for(holdFor);
       }
       NuvLockRelease(lock);
     });
-    held_.wait(false);
+    WaitFor(&held_);
   }
-  void Let() {
-    go_ = true;
-    go_.notify_all();
-  }
+  void Let() { Set(&go_); }
   ~Holder() {
     Let();
     thread_.join();
   }
 
  private:
-  std::atomic<bool> held_{false};
-  std::atomic<bool> go_{false};
+  void Set(bool* flag) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    *flag = true;
+    changed_.notify_all();
+  }
+  void WaitFor(bool* flag) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [flag] { return *flag; });
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool go_ = false;
   std::thread thread_;
 };
 

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,22 +13,30 @@
 #include "platform/nuvcpu.h"
 #include "platform/nuvthread.h"
 #include "platform/nuvthreadcount.h"
+#include "platform/thread_probe.h"
 
 namespace {
 
+using namespace zelk::test;
+
 constexpr int32_t kReleased = -1;
 
-// A gate that thread entries wait at until the test opens it.
+// A gate that thread entries wait at until the test opens it. A mutex and a condition variable:
+// the standard library's atomic waits hang under Wine.
 struct Gate {
-  std::atomic<uint32_t> open{0};
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
   std::atomic<uint32_t> arrived{0};
   void Open() {
-    open = 1;
-    open.notify_all();
+    std::lock_guard<std::mutex> hold(mutex);
+    open = true;
+    opened.notify_all();
   }
   void Pass() {
     arrived.fetch_add(1);
-    open.wait(0);
+    std::unique_lock<std::mutex> hold(mutex);
+    opened.wait(hold, [this] { return open; });
   }
 };
 
@@ -39,13 +47,6 @@ uint32_t WaitAtGate(uintptr_t gate) {
 
 uint32_t ReturnAtOnce(uintptr_t) {
   return 7;
-}
-
-std::string TaskFile(uint32_t threadId, const char* name) {
-  std::ifstream in("/proc/self/task/" + std::to_string(threadId) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Polls `done` for up to five seconds.
@@ -68,13 +69,13 @@ void ExpectReleased(const NuvThread& thread) {
 struct Seen {
   NuvThread thread;
   uintptr_t value = 0;
-  std::string comm;
+  std::string name;
 };
 
 uint32_t RecordWhatTheThreadSees(uintptr_t seen) {
   auto* s = reinterpret_cast<Seen*>(seen);
   s->value = seen;
-  s->comm = TaskFile(s->thread.threadId, "comm");
+  s->name = ThisThreadName();
   return 0;
 }
 
@@ -91,7 +92,7 @@ TEST(NuvThread, RunsTheEntryNamedAndJoinReleasesIt) {
   ExpectReleased(seen->thread);
   EXPECT_EQ(NuvLiveThreadCount(), live);
   EXPECT_EQ(seen->value, reinterpret_cast<uintptr_t>(seen.get()));
-  EXPECT_EQ(seen->comm, "Zelk Test Threa\n");  // the kernel keeps 15 characters
+  EXPECT_EQ(seen->name, KeptThreadName("Zelk Test Thread Long"));
 
   NuvThread second;
   ASSERT_EQ(NuvThreadCreate(&second, ReturnAtOnce, 0, 0, nullptr), 1);
@@ -101,17 +102,17 @@ TEST(NuvThread, RunsTheEntryNamedAndJoinReleasesIt) {
 
 TEST(NuvThread, NamingIsSwitchedOffByTheEnvironment) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process decides the naming mode anew
-  setenv("NUV_NO_SET_THREAD_NAMES", "1", 1);
+  SetEnvironment("NUV_NO_SET_THREAD_NAMES", "1");
   EXPECT_EXIT(
       {
         auto seen = std::make_unique<Seen>();
         NuvThreadCreate(&seen->thread, RecordWhatTheThreadSees, 0,
                         reinterpret_cast<uintptr_t>(seen.get()), "Unnamed");
         NuvThreadJoin(&seen->thread);
-        std::exit(seen->comm == "Unnamed\n" ? 1 : 0);
+        std::exit(seen->name == "Unnamed" ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
-  unsetenv("NUV_NO_SET_THREAD_NAMES");
+  SetEnvironment("NUV_NO_SET_THREAD_NAMES", nullptr);
 }
 
 TEST(NuvThread, JoinWaitsForARunningThread) {
@@ -239,23 +240,14 @@ TEST(NuvThread, HonoursALargeStackSize) {
 struct Placement {
   NuvThread thread;
   int32_t processor;
-  std::string allowed;
+  int32_t placedOn = -1;
 };
 
 uint32_t PlaceSelf(uintptr_t value) {
   auto* p = reinterpret_cast<Placement*>(value);
   NuvThreadSetProcessor(nullptr, p->processor);
-  p->allowed = TaskFile(p->thread.threadId, "status");
+  p->placedOn = ThisThreadProcessor();
   return 0;
-}
-
-std::string AllowedList(const std::string& status) {
-  const auto at = status.find("Cpus_allowed_list:");
-  if (at == std::string::npos) return "";
-  std::istringstream line(status.substr(at + 18));
-  std::string list;
-  line >> list;
-  return list;
 }
 
 TEST(NuvThreadSetProcessor, PinsTheThreadByNumberOrBySlot) {
@@ -271,28 +263,22 @@ TEST(NuvThreadSetProcessor, PinsTheThreadByNumberOrBySlot) {
     NuvThreadJoin(&p->thread);
     const int32_t expected =
         processor == -1 ? topology->order[slot % topology->processorCount] : processor;
-    EXPECT_EQ(AllowedList(p->allowed), std::to_string(expected)) << processor;
+    if (p->placedOn == kPlacementNotShown) GTEST_SKIP() << "the system does not show placements";
+    EXPECT_EQ(p->placedOn, expected) << processor;
   }
 }
 
 TEST(NuvSleepBoosted, SleepsAndPutsThePriorityBack) {
-  std::string before;
-  std::string after;
+  int32_t before = 0;
+  int32_t after = 0;
   std::thread probe([&] {
-    const auto nice = [] {
-      std::ifstream in("/proc/thread-self/stat");
-      std::string field;
-      for (int i = 0; i < 19 && in >> field;) ++i;  // field 19 is the nice value
-      return field;
-    };
-    before = nice();
+    before = ThisThreadPriority();
     const auto start = std::chrono::steady_clock::now();
     NuvSleepBoosted();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1));
-    after = nice();
+    after = ThisThreadPriority();
   });
   probe.join();
-  EXPECT_FALSE(before.empty());
   EXPECT_EQ(before, after);
   NuvYield();
 }

@@ -32,7 +32,12 @@ void ToolFixture::TearDown() {
 }
 
 fs::path ToolFixture::Tool(const std::string& name) {
+#ifdef _WIN32
+  // Backslashes: the command interpreter takes a leading '/' for a switch.
+  return (fs::path(ZELK_TOOLS_DIR) / name / (name + ".exe")).make_preferred();
+#else
   return fs::path(ZELK_TOOLS_DIR) / name / name;
+#endif
 }
 
 ToolRun ToolFixture::Exec(const std::string& tool, const std::string& args) const {

@@ -12,7 +12,7 @@ enum EntryMode : uint8_t {
   kGroupOfSixteen = 1,  // index i: values i to i + 15
   kGroupOfFour = 2,     // index i: values i to i + 3
   kSingle = 3,          // one value that was not yet significant
-  kRemoved = 4,
+  kRemoved = 4,         // done (the encoder's walk marks entries; the decoder's drops them)
 };
 
 struct CodingEntry {
@@ -22,7 +22,8 @@ struct CodingEntry {
 
 // Each index 0 to 63 is coded at most once, so a block sees at most 64 front insertions; the three
 // groups of twenty split into nine appended groups of four. A fixed array with room in front of the
-// initial entries therefore never overflows, whatever the bits.
+// initial entries therefore never overflows, whatever the bits. Entries that are done leave the
+// list at once (the walk closes the gap), so a pass meets only entries that read a bit.
 struct CodingList {
   static constexpr uint32_t kFrontRoom = 64;
   CodingEntry entries[kFrontRoom + 6 + 9];
@@ -33,10 +34,11 @@ struct CodingList {
   void PushFront(uint8_t index, uint8_t mode) { entries[--head] = {index, mode}; }
 };
 
-// One pass over the list. Entries appended during the pass are walked in it; entries put at the
-// front wait for the next pass (which meets them in reverse order of insertion). newValue(i) is
-// called for each index that becomes significant and returns false to end reading at once; the
-// pass then returns false too.
+// One pass over the list. Every entry reads one bit: 0 leaves it as it is (a run of these is
+// passed in one step), 1 makes it split or code its values. Entries appended during the pass are
+// walked in it; entries put at the front wait for the next pass (which meets them in reverse order
+// of insertion). newValue(i) is called for each index that becomes significant and returns false
+// to end reading at once; the pass then returns false too, leaving the list unusable.
 template <class NewValue>
 bool WalkCodingList(VideoBitReader& reader, CodingList& list, NewValue& newValue) {
   auto codeValue = [&](uint8_t v) {
@@ -53,30 +55,42 @@ bool WalkCodingList(VideoBitReader& reader, CodingList& list, NewValue& newValue
     return true;
   };
 
-  for (uint32_t e = list.head; e < list.tail; ++e) {
+  // Entries from `start` on are read at e and, while they last, written back at keep <= e; front
+  // insertions go below start, so the list stays one piece.
+  const uint32_t start = list.head;
+  uint32_t keep = start;
+  for (uint32_t e = start; e < list.tail;) {
+    const uint32_t staying = reader.SkipZeros(list.tail - e);
+    if (keep != e) {
+      for (uint32_t k = 0; k < staying; ++k) list.entries[keep + k] = list.entries[e + k];
+    }
+    keep += staying;
+    e += staying;
+    if (e == list.tail) break;
+    reader.Skip(1);
+    CodingEntry entry = list.entries[e++];
     for (;;) {
-      CodingEntry& entry = list.entries[e];
-      if (entry.mode == kRemoved || !reader.ReadBit()) break;
       const uint8_t i = entry.index;
       if (entry.mode == kGroupOfTwenty) {
         entry = {static_cast<uint8_t>(i + 4), kGroupOfSixteen};
         if (!codeFour(i)) return false;
-        continue;  // the same entry again, now a group of sixteen
-      }
-      if (entry.mode == kGroupOfSixteen) {
+      } else if (entry.mode == kGroupOfSixteen) {
         entry.mode = kGroupOfFour;
         for (uint8_t step = 4; step <= 12; step += 4) {
           list.Append(static_cast<uint8_t>(i + step), kGroupOfFour);
         }
-        continue;
+      } else {
+        if (!(entry.mode == kGroupOfFour ? codeFour(i) : newValue(i))) return false;
+        break;  // done: it leaves the list
       }
-      const bool groupOfFour = entry.mode == kGroupOfFour;
-      entry.mode = kRemoved;
-      const bool more = groupOfFour ? codeFour(i) : newValue(i);
-      if (!more) return false;
-      break;
+      // The same entry reads again in its new form.
+      if (!reader.ReadBit()) {
+        list.entries[keep++] = entry;
+        break;
+      }
     }
   }
+  list.tail = keep;
   return true;
 }
 

@@ -54,8 +54,8 @@ thread_local BundleScratch tScratch;
 
 uint32_t WordAt(const uint8_t* bytes, size_t size, size_t offset) {
   VideoBitReader r;
-  r.Start(bytes, size, offset);
-  return r.Fetch();
+  r.Start(bytes, size, 0);
+  return r.FetchAt(offset);
 }
 
 }  // namespace

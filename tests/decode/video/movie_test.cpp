@@ -63,8 +63,8 @@ uint32_t SnakePosition(uint32_t k) {
 // The bound is linear in the plane's memory, rows `pitch` bytes apart.
 bool SourceOutside(const Block& b, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
                    uint32_t pitch) {
-  const long src = (static_cast<long>(y) + b.dy) * pitch + x + b.dx;
-  return src < 0 || src > static_cast<long>(height - 8) * pitch + width - 8;
+  const int64_t src = (static_cast<int64_t>(y) + b.dy) * pitch + x + b.dx;
+  return src < 0 || src > static_cast<int64_t>(height - 8) * pitch + width - 8;
 }
 
 void Write(enc::PlaneWriter& w, const Script& script, uint32_t width, uint32_t height,
