@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "outputsafety.h"
 #include "pngframes.h"
 #include "pngwriter.h"
-#include "outputsafety.h"
 #include "toolinfo.h"
 
 namespace zelkdec {
