@@ -40,7 +40,8 @@ struct CodingList {
 // becomes significant and returns false to end the pass at once; the pass then returns false too,
 // leaving the list unusable. The coder gives the bits (reads them, or decides and writes them):
 //   uint32_t Closed(const CodingEntry* next, uint32_t n): how many of the next n entries in a row
-//     have a 0; when fewer than n, the one after them has a 1, which Closed takes as well;
+//     have a 0 (taking those bits);
+//   void Open(): takes the 1 of the entry after them;
 //   bool Opens(const CodingEntry& e): the bit of an entry met again in its new form;
 //   bool Waits(uint8_t v): the bit of value v of an opened group, 1 = not significant yet.
 template <class Coder, class NewValue>
@@ -71,6 +72,7 @@ bool WalkCodingPass(CodingList& list, Coder& coder, NewValue& newValue) {
     keep += staying;
     e += staying;
     if (e == list.tail) break;
+    coder.Open();
     CodingEntry entry = list.entries[e++];
     for (;;) {
       const uint8_t i = entry.index;
@@ -100,11 +102,8 @@ bool WalkCodingPass(CodingList& list, Coder& coder, NewValue& newValue) {
 struct StreamCoder {
   VideoBitReader& reader;
 
-  uint32_t Closed(const CodingEntry*, uint32_t n) {
-    const uint32_t zeros = reader.SkipZeros(n);
-    if (zeros < n) reader.Skip(1);
-    return zeros;
-  }
+  uint32_t Closed(const CodingEntry*, uint32_t n) { return reader.SkipZeros(n); }
+  void Open() { reader.Skip(1); }
   bool Opens(const CodingEntry&) { return reader.ReadBit() != 0; }
   bool Waits(uint8_t) { return reader.ReadBit() != 0; }
 };

@@ -47,9 +47,9 @@ struct MagnitudeCoder {
       bit(0u);
       ++zeros;
     }
-    if (zeros < n) bit(1u);
     return zeros;
   }
+  void Open() { bit(1u); }
   bool Opens(const dct_detail::CodingEntry& entry) {
     const bool significant = Significant(entry);
     bit(significant ? 1u : 0u);
