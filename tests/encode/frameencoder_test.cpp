@@ -1,5 +1,5 @@
 // The frame encoder's reconstruction is what the library decodes from its output, frame after
-// frame, for every preset and layout.
+// frame, for every preset and layout; and the movie is the same whatever the number of threads.
 #include "sdk/encode/video/enc/frameencoder.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ TEST_P(ReconstructionTest, DecoderSeesTheEncodersPictures) {
   format.version = c.version;
   constexpr uint32_t kFrames = 8;
   enc::FrameEncoder encoder(format);
+  enc::FrameEncoder threaded(format, 3);
   DecoderRig decoder(format, kFrames);
   enc::SyntheticClip clip(c.width, c.height);
   enc::FrameSettings settings;
@@ -41,7 +42,9 @@ TEST_P(ReconstructionTest, DecoderSeesTheEncodersPictures) {
   for (uint32_t i = 0; i < kFrames; ++i) {
     clip.Draw(i, 5);  // a cut at frame 5
     const bool key = i == 0 || encoder.IsSceneCut(clip.Picture());
-    decoder.Decode(encoder.Encode(clip.Picture(), key, settings));
+    const std::vector<uint8_t>& packet = encoder.Encode(clip.Picture(), key, settings);
+    ASSERT_EQ(packet, threaded.Encode(clip.Picture(), key, settings)) << "frame " << i;
+    decoder.Decode(packet);
     ASSERT_TRUE(encoder.ReconstructionMatches()) << "frame " << i;
     ASSERT_TRUE(decoder.Matches(encoder, kPlaneLuma)) << "frame " << i;
     if (!c.grey) {
@@ -66,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"medium_grey", Preset::kMedium, 'i', false, true, 48, 32, 16},
                       RoundTripCase{"fast_lossy", Preset::kFast, 'i', false, false, 96, 64, 400},
                       RoundTripCase{"slow_one_pixel", Preset::kSlow, 'h', true, false, 1, 1, 16},
-                      RoundTripCase{"fast_narrow", Preset::kFast, 'i', false, false, 9, 70, 8}),
+                      RoundTripCase{"fast_narrow", Preset::kFast, 'i', false, false, 9, 70, 8},
+                      RoundTripCase{"medium_rows", Preset::kMedium, 'i', false, false, 176, 144,
+                                    8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -136,7 +136,7 @@ int RunEncode(const Options& o) {
         o.keyInterval ? o.keyInterval : uint32_t(std::min<uint64_t>(10ull * perSecond, 1000000));
     OutputFile output(o.output);
     zelk::enc::ContainerWriter writer(layout, output.packets());
-    FrameEncoder encoder(format);
+    FrameEncoder encoder(format, o.threads ? o.threads : zelk::enc::AvailableCores());
     std::unique_ptr<zelk::enc::RateControl> rate;
     const uint64_t skipBytes = encoder.SkipFrameBytes();
     if (o.bitrate) rate = std::make_unique<zelk::enc::RateControl>(o.bitrate, perSecond, skipBytes);

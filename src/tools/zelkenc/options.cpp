@@ -19,6 +19,8 @@ const char kUsage[] =
     "                          (800, 800k, 2.5M) or bytes per second with a B suffix (100000B)\n"
     "  --keyint N              a key frame at least every N frames (default 10 seconds)\n"
     "  --preset fast|medium|slow   speed against size (default medium)\n"
+    "  --threads N             threads that encode (default: every core the process may use);\n"
+    "                          the movie is the same for any number\n"
     "  --rate N[/D]|DECIMAL    frame rate (default: the Y4M header's); 29.97 means 30000/1001\n"
     "  --frames N              encode at most N pictures\n"
     "  --alpha FILE.y4m        the alpha plane, from that stream's luma\n"
@@ -135,6 +137,8 @@ Options ParseOptions(int argc, char** argv) {
       o.help = true;
     } else if (a == "--version") {
       o.showVersion = true;
+    } else if (a == "--threads") {
+      o.threads = uint32_t(Number(a, value(), 1, 256));
     } else if (a == "--frames") {
       o.maxFrames = uint32_t(Number(a, value(), 1, 1000000));
     } else if (a == "-o") {

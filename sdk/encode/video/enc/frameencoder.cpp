@@ -46,7 +46,8 @@ void PutWord(std::vector<uint8_t>& out, uint32_t w) {
 
 }  // namespace
 
-FrameEncoder::FrameEncoder(const VideoFormat& format) : format_(format) {
+FrameEncoder::FrameEncoder(const VideoFormat& format, uint32_t threads) : format_(format) {
+  if (threads > 1) workers_ = std::make_unique<WorkerPool>(threads);
   const uint32_t lw = RoundUp8(format.width), lh = RoundUp8(format.height);
   const uint32_t cw = RoundUp8((format.width + 1) >> 1), ch = RoundUp8((format.height + 1) >> 1);
   for (PlaneIndex i : {kPlaneLuma, kPlaneChroma1, kPlaneChroma2, kPlaneAlpha}) {
@@ -116,7 +117,7 @@ void FrameEncoder::EncodePlane(Plane& p, bool key, const PlaneSettings& s) {
   const PlaneView source{p.source.data(), p.width, p.height, p.width};
   const PlaneView previous{p.previous.data(), p.width, p.height, p.width};
   encoder.Encode(source, key ? nullptr : &previous, p.recon.data(), s, format_.version != 'i',
-                 p.bits, nullptr);
+                 p.bits, nullptr, workers_.get());
 }
 
 size_t FrameEncoder::DecodedLength(Plane& p, const std::vector<uint8_t>& bytes) {

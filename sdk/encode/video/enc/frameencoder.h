@@ -45,7 +45,9 @@ struct PlaneError {
 
 class FrameEncoder {
  public:
-  explicit FrameEncoder(const VideoFormat& format);
+  // `threads`: how many threads decide the blocks (0 counts as 1); the movie is the same for
+  // any number.
+  explicit FrameEncoder(const VideoFormat& format, uint32_t threads = 1);
 
   // Codes the next frame; a key frame when `key`. Returns the video part of its packet.
   const std::vector<uint8_t>& Encode(const SourcePicture& picture, bool key,
@@ -93,6 +95,7 @@ class FrameEncoder {
   std::array<Plane, 4> planes_;  // by PlaneIndex
   std::array<PlaneError, 4> errors_{};
   std::array<PlaneEncoder, 4> encoders_;  // by PlaneIndex: each learns its own plane
+  std::unique_ptr<WorkerPool> workers_;   // null for one thread
   std::vector<uint8_t> packet_;
   std::vector<uint8_t> decoded_;
   std::vector<std::unique_ptr<uint64_t[]>> bundleStorage_;
