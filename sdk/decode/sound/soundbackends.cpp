@@ -7,6 +7,9 @@
 #if defined(ZELK_SOUND_SDL2)
 #include "sdk/decode/sound/sdl2/zelksdl2.h"
 #endif
+#if defined(ZELK_SOUND_WAVEOUT)
+#include "sdk/decode/sound/waveout/zelkwo.h"
+#endif
 
 namespace zelk {
 namespace {
@@ -17,9 +20,18 @@ int UseSdl2() {
 }
 #endif
 
+#if defined(ZELK_SOUND_WAVEOUT)
+int UseWaveOut() {
+  return ZelkSetSoundSystem(WaveOutInstall, nullptr);
+}
+#endif
+
 constexpr SoundBackEnd kBackEnds[] = {
 #if defined(ZELK_SOUND_SDL2)
     {"sdl2", -1, UseSdl2},
+#endif
+#if defined(ZELK_SOUND_WAVEOUT)
+    {"waveout", 1, UseWaveOut},
 #endif
 #if defined(ZELK_SOUND_NULL)
     {"null", -1, ZelkUseNullSound},
