@@ -1,6 +1,8 @@
 // The Windows wave-output functions behind the waveOut back end.
-#include <mmsystem.h>
+// clang-format off
 #include <windows.h>
+#include <mmsystem.h>
+// clang-format on
 
 #include <cstddef>
 
