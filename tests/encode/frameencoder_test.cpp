@@ -1,10 +1,11 @@
 // The frame encoder's reconstruction is what the library decodes from its output, frame after
-// frame, for every preset and layout; and the movie is the same whatever the number of threads.
+// frame, for every preset and layout; deciding the blocks on several threads gives the same bytes.
 #include "sdk/encode/video/enc/frameencoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sdk/encode/video/enc/syntheticclip.h"
 #include "tests/encode/decoder_rig.h"
@@ -33,18 +34,20 @@ TEST_P(ReconstructionTest, DecoderSeesTheEncodersPictures) {
   format.version = c.version;
   constexpr uint32_t kFrames = 8;
   enc::FrameEncoder encoder(format);
-  enc::FrameEncoder threaded(format, 3);
   DecoderRig decoder(format, kFrames);
   enc::SyntheticClip clip(c.width, c.height);
   enc::FrameSettings settings;
   settings.preset = c.preset;
   settings.lambda = c.lambda;
+  enc::FrameEncoder threaded(format);
+  enc::FrameSettings threadedSettings = settings;
+  threadedSettings.threads = 4;
   for (uint32_t i = 0; i < kFrames; ++i) {
     clip.Draw(i, 5);  // a cut at frame 5
     const bool key = i == 0 || encoder.IsSceneCut(clip.Picture());
-    const std::vector<uint8_t>& packet = encoder.Encode(clip.Picture(), key, settings);
-    ASSERT_EQ(packet, threaded.Encode(clip.Picture(), key, settings)) << "frame " << i;
-    decoder.Decode(packet);
+    const std::vector<uint8_t> bytes = encoder.Encode(clip.Picture(), key, settings);
+    ASSERT_EQ(threaded.Encode(clip.Picture(), key, threadedSettings), bytes) << "frame " << i;
+    decoder.Decode(bytes);
     ASSERT_TRUE(encoder.ReconstructionMatches()) << "frame " << i;
     ASSERT_TRUE(decoder.Matches(encoder, kPlaneLuma)) << "frame " << i;
     if (!c.grey) {

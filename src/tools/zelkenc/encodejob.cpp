@@ -136,7 +136,7 @@ int RunEncode(const Options& o) {
         o.keyInterval ? o.keyInterval : uint32_t(std::min<uint64_t>(10ull * perSecond, 1000000));
     OutputFile output(o.output);
     zelk::enc::ContainerWriter writer(layout, output.packets());
-    FrameEncoder encoder(format, o.threads ? o.threads : zelk::enc::AvailableCores());
+    FrameEncoder encoder(format);
     std::unique_ptr<zelk::enc::RateControl> rate;
     const uint64_t skipBytes = encoder.SkipFrameBytes();
     if (o.bitrate) rate = std::make_unique<zelk::enc::RateControl>(o.bitrate, perSecond, skipBytes);
@@ -153,6 +153,7 @@ int RunEncode(const Options& o) {
 
     zelk::enc::FrameSettings settings;
     settings.preset = o.preset;
+    settings.threads = o.threads ? o.threads : zelk::enc::AvailableCores();
     settings.lambda = zelk::enc::LambdaForQuality(o.quality);
     Y4mPicture picture, alphaPicture;
     zelk::enc::FrameSpec frame;

@@ -28,8 +28,8 @@ struct Options {
   uint32_t quality = 60;     // 1 (smallest) to 100 (best)
   uint64_t bitrate = 0;      // bytes per second; 0 = constant quality
   uint32_t maxFrames = 0;    // 0 = every picture of the input
-  uint32_t keyInterval = 0;  // 0 = ten seconds' worth of frames
   uint32_t threads = 0;      // 0 = every core the process may use
+  uint32_t keyInterval = 0;  // 0 = ten seconds' worth of frames
   zelk::enc::Preset preset = zelk::enc::Preset::kMedium;
   zelk::enc::AudioVariant audioVariant = zelk::enc::AudioVariant::Dct;
   uint32_t audioQuality = zelk::enc::kAudioQualityDefault;

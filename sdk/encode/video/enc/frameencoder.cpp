@@ -46,8 +46,7 @@ void PutWord(std::vector<uint8_t>& out, uint32_t w) {
 
 }  // namespace
 
-FrameEncoder::FrameEncoder(const VideoFormat& format, uint32_t threads) : format_(format) {
-  if (threads > 1) workers_ = std::make_unique<WorkerPool>(threads);
+FrameEncoder::FrameEncoder(const VideoFormat& format) : format_(format) {
   const uint32_t lw = RoundUp8(format.width), lh = RoundUp8(format.height);
   const uint32_t cw = RoundUp8((format.width + 1) >> 1), ch = RoundUp8((format.height + 1) >> 1);
   for (PlaneIndex i : {kPlaneLuma, kPlaneChroma1, kPlaneChroma2, kPlaneAlpha}) {
@@ -144,6 +143,15 @@ void FrameEncoder::AppendPlane(Plane& p, bool lengthWord) {
   packet_.insert(packet_.end(), bytes.begin(), bytes.end());
 }
 
+void FrameEncoder::EncodePlanes(const std::vector<PlaneIndex>& order, bool key,
+                                const PlaneSettings& s, uint32_t threads) {
+  if (threads <= 1)
+    workers_.reset();
+  else if (!workers_ || workers_->size() != threads)
+    workers_ = std::make_unique<WorkerPool>(threads);
+  for (const PlaneIndex i : order) EncodePlane(planes_[i], key, s);
+}
+
 const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, bool key,
                                                  const FrameSettings& settings) {
   key = key || !hasPrevious_;
@@ -153,22 +161,23 @@ const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, b
   // Versions f and g store the blue difference first.
   const bool blueFirst = format_.version == 'f' || format_.version == 'g';
   packet_.clear();
+  // The planes in packet order: alpha (with its length word), luma, the two chroma planes.
+  std::vector<PlaneIndex> order;
   if (format_.alpha) {
     LoadSource(planes_[kPlaneAlpha], picture.a, picture.aPitch, w, h);
-    EncodePlane(planes_[kPlaneAlpha], key, s);
-    AppendPlane(planes_[kPlaneAlpha], true);
+    order.push_back(kPlaneAlpha);
   }
   LoadSource(planes_[kPlaneLuma], picture.y, picture.yPitch, w, h);
-  EncodePlane(planes_[kPlaneLuma], key, s);
-  AppendPlane(planes_[kPlaneLuma], format_.version == 'i');
+  order.push_back(kPlaneLuma);
   if (!format_.grey) {
     LoadSource(planes_[kPlaneChroma1], blueFirst ? picture.u : picture.v, picture.uvPitch, cw, ch);
     LoadSource(planes_[kPlaneChroma2], blueFirst ? picture.v : picture.u, picture.uvPitch, cw, ch);
-    for (PlaneIndex i : {kPlaneChroma1, kPlaneChroma2}) {
-      EncodePlane(planes_[i], key, s);
-      AppendPlane(planes_[i], false);
-    }
+    order.push_back(kPlaneChroma1);
+    order.push_back(kPlaneChroma2);
   }
+  EncodePlanes(order, key, s, settings.threads);
+  for (const PlaneIndex i : order)
+    AppendPlane(planes_[i], i == kPlaneAlpha || (i == kPlaneLuma && format_.version == 'i'));
   hadPrevious_ = hasPrevious_;
   hasPrevious_ = true;
 

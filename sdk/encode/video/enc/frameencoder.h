@@ -35,6 +35,9 @@ struct FrameSettings {
   double lambda = 16;
   uint32_t quantMin = 0, quantMax = 15;
   Preset preset = Preset::kMedium;
+  // Threads that decide each plane's blocks, row by row (each row a column behind the one
+  // above); the bytes are the same for every count.
+  uint32_t threads = 1;
 };
 
 // Squared error of one plane's visible pixels, and how many there are.
@@ -45,9 +48,7 @@ struct PlaneError {
 
 class FrameEncoder {
  public:
-  // `threads`: how many threads decide the blocks (0 counts as 1); the movie is the same for
-  // any number.
-  explicit FrameEncoder(const VideoFormat& format, uint32_t threads = 1);
+  explicit FrameEncoder(const VideoFormat& format);
 
   // Codes the next frame; a key frame when `key`. Returns the video part of its packet.
   const std::vector<uint8_t>& Encode(const SourcePicture& picture, bool key,
@@ -89,6 +90,9 @@ class FrameEncoder {
   // The decoder's reading of the plane: checks it against the reconstruction and returns the
   // plane's length as the decoder steps over it (whole words, at least the bits written).
   size_t DecodedLength(Plane& p, const std::vector<uint8_t>& bytes);
+  // Codes the planes, each on `threads` threads.
+  void EncodePlanes(const std::vector<PlaneIndex>& order, bool key, const PlaneSettings& s,
+                    uint32_t threads);
   void AppendPlane(Plane& p, bool lengthWord);
 
   VideoFormat format_;
