@@ -214,7 +214,7 @@ void Player::Dispatch(const Event& e) {
       OnPaint();
       break;
     case Event::Moved:
-      Tick();
+      OnMove();
       break;
     case Event::Quit:
       break;
@@ -349,6 +349,12 @@ void Player::OnResize(uint32_t cw, uint32_t ch) {
 Rect Player::PictureInClient() const {
   return {picture_.x, picture_.y + static_cast<int32_t>(statusHeight_), picture_.width,
           picture_.height};
+}
+
+// The display buffer follows the picture's place on the screen.
+void Player::OnMove() {
+  if (display_) display_->SetOffset(picture_.x, picture_.y + static_cast<int32_t>(statusHeight_));
+  Tick();
 }
 
 void Player::OnFocus(bool gained) {
