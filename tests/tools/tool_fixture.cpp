@@ -44,8 +44,13 @@ ToolRun ToolFixture::Exec(const std::string& tool, const std::string& args) cons
   const std::string out = Path("stdout"), err = Path("stderr");
   const std::string command = Tool(tool).string() + " " + args + " >" + out + " 2>" + err;
   const int status = std::system(command.c_str());
+#ifdef _WIN32
+  // The command interpreter hands back the exit code itself.
+  return {status & 0xFF, ReadFile(out), ReadFile(err)};
+#else
   // The shell's status word: the exit code sits in its second byte.
   return {status >> 8 & 0xFF, ReadFile(out), ReadFile(err)};
+#endif
 }
 
 std::string ToolFixture::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {

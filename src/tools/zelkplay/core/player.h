@@ -29,6 +29,7 @@ class Player {
   void OnResize(uint32_t width, uint32_t height);
   void OnFocus(bool gained);
   void OnPaint();
+  void OnMove();
   void Tick();
 
   // State for the tests and the host.
@@ -49,6 +50,7 @@ class Player {
   void PlaceWindowFor(Size picture);
   void Recentre(uint32_t clientWidth, uint32_t clientHeight);
   void CloseMovie();
+  Rect PictureInClient() const;
   int Finish();
 
   Library& lib_;
