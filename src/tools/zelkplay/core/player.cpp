@@ -80,6 +80,9 @@ bool Player::OpenMovie(const std::string& name) {
     return false;
   }
   if (m.form == MovieName::Plain) host_.SetTitle(WindowTitleFor(name));
+  if (o_.soundSystem == 2)
+    for (const SpeakerRoute& r : AssignSpeakers(lib_.PlayingTracks(movie_)))
+      lib_.SetSpeakers(movie_, r.trackId, r.speakers, r.count);
 
   lib_.DecodeFrameAsync(movie_, 0, secondThread_);
 
