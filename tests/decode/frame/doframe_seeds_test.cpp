@@ -25,6 +25,12 @@ TEST(DoFrameSeeds, WriteTheFuzzCorpus) {
   if (!folder || !*folder) GTEST_SKIP() << "ZELK_FUZZ_SEEDS not set";
   std::filesystem::create_directories(folder);
   int n = 0;
+  const auto write = [&](const test::PictureMovieRecipe& r) {
+    const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
+    const std::string path = std::string(folder) + "/movie-" + std::to_string(n++) + ".zlk";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
   for (const char version : {'f', 'g', 'h', 'i'}) {
     for (int variant = 0; variant < 4; ++variant) {
       test::PictureMovieRecipe r;
@@ -37,10 +43,19 @@ TEST(DoFrameSeeds, WriteTheFuzzCorpus) {
       r.tracks = uint32_t(variant);
       r.rawEvery = variant ? 3 : 0;
       for (uint32_t t = 0; t < r.tracks; ++t) r.trackParts.push_back(SoundPart(int16_t(300 * t)));
-      const std::vector<uint8_t> bytes = test::MakePictureMovie(r);
-      const std::string path = std::string(folder) + "/movie-" + std::to_string(n++) + ".zlk";
-      std::ofstream(path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      write(r);
+    }
+    // The smallest picture and the largest seed, both with sound.
+    for (const uint32_t side : {1u, 64u}) {
+      test::PictureMovieRecipe r;
+      r.version = version;
+      r.width = side;
+      r.height = side == 1 ? 1 : 48;
+      r.frames = 4;
+      r.alpha = side == 64;
+      r.tracks = 1;
+      r.trackParts.push_back(SoundPart(500));
+      write(r);
     }
   }
 }
