@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "sdk/encode/video/blockwriter.h"
 #include "sdk/encode/video/enc/blockmath.h"
@@ -166,12 +165,19 @@ struct PlaneEncoder::Job {
 };
 
 void PlaneEncoder::DecideRows(Job& job, Scratch& scratch) {
+  constexpr uint32_t kStretch = 16;  // columns
   const uint32_t bw = job.columns;
   for (uint32_t r; (r = job.nextRow.fetch_add(1)) < job.rows;) {
     Candidate** row = chosen_.data() + size_t{r} * bw;
     for (uint32_t c = 0; c < bw; ++c) {
-      if (r > 0)
-        while (job.done[r - 1].load(std::memory_order_acquire) <= c) std::this_thread::yield();
+      // The block needs the vector above it. A row that has caught up sleeps until the one
+      // above is a stretch ahead (waking costs more than deciding a block), and rows tell of
+      // their progress a stretch at a time.
+      if (r > 0 && job.done[r - 1].load(std::memory_order_acquire) <= c) {
+        const uint32_t target = std::min(bw, (c / kStretch + 2) * kStretch);
+        for (uint32_t d; (d = job.done[r - 1].load(std::memory_order_acquire)) < target;)
+          job.done[r - 1].wait(d, std::memory_order_acquire);
+      }
       ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
       // The second row of a band: its 16x16 areas may be drawn scaled.
       if ((r & 1) && (c & 1)) {
@@ -181,6 +187,7 @@ void PlaneEncoder::DecideRows(Job& job, Scratch& scratch) {
             job.source, (c - 1) * 8, (r - 1) * 8, job.settings, scratch, above[c - 1], blocks);
       }
       job.done[r].store(c + 1, std::memory_order_release);
+      if ((c + 1) % kStretch == 0 || c + 1 == bw) job.done[r].notify_all();
     }
   }
 }
