@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (zelkplay::OfferVersionCheck(check)) return 0;
   }
   zelkplay::Player player(zelkplay::ZelkLibrary(), host, options, text);
-  player.SetSplash(zelkplay::kSplashMovie,
+  player.SetSplash(zelkplay::kSplashMovieSize ? zelkplay::kSplashMovie : nullptr,
                    [](const std::string& address) { zelkplay::OpenAddress(address); });
   return player.Run();
 }

@@ -59,7 +59,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (zelkplay::OfferVersionCheck(check)) return 0;
   }
   zelkplay::Player player(zelkplay::ZelkLibrary(), host, options, text);
-  player.SetSplash(zelkplay::kSplashMovie,
+  player.SetSplash(zelkplay::kSplashMovieSize ? zelkplay::kSplashMovie : nullptr,
                    [](const std::string& address) { zelkplay::OpenAddress(address); });
   host.Attach(&player);
   return player.Run();
