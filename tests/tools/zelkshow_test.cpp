@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "decode/frame/doframe_movies.h"
+#include "environment.h"
 #include "tools/tool_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ class ZelkshowTest : public zelk::test::ToolFixture {
   ZelkshowTest() : ToolFixture({"zelkshow"}) {}
   void SetUp() override {
     ToolFixture::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    zelk::test::SetEnvironment("SDL_VIDEODRIVER", "offscreen");
     zelk::test::PictureMovieRecipe r;
     r.frames = 4;
     movie_ = Write("m.zlk", zelk::test::MakePictureMovie(r));
