@@ -139,8 +139,9 @@ class WindowlessHost final : public zelkplay::Host {
     return std::make_unique<MemoryDisplay>(w, h, &blitSeconds);
   }
   zelkplay::Size MeasureText(const char*) override { return {700, 16}; }
+  void PaintBorders(zelkplay::Rect) override {}
+  void FitPosition(int32_t*, int32_t*) override {}
   void DrawStatsLine(const std::string&, zelkplay::Rect) override {}
-  void EndFrame() override {}
   void MessageBox(const char* t, const std::string& s, zelkplay::Box) override {
     std::fprintf(stderr, "%s: %s\n", t, s.c_str());
   }

@@ -6,6 +6,10 @@ packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev libcla
           pkg-config libyuv-dev libpng-dev clang-format libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)
 # The display buffer's screenshot tests on an X server of their own.
 packages+=(xvfb x11-utils x11-apps imagemagick)
+# The tools' man pages, made from their --help texts.
+packages+=(help2man)
+# The yardsticks of the natural-content benchmark (zelk_vs_vp8; built in CI, not run).
+packages+=(libvpx-dev nettle-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

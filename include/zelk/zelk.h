@@ -74,7 +74,9 @@ typedef struct ZelkMovieHead {
   uint32_t frameRate;    /* frame rate in use: frameRate / frameRateDiv frames per second */
   uint32_t frameRateDiv;
   uint32_t readError; /* 1 once the IO provider reported a read error */
-  uint32_t openFlags; /* ZELK_OPEN_* bits in use, including those the open added */
+  uint32_t openFlags; /* ZELK_OPEN_* bits in use, including those the open added. The IO thread
+                         clears ZELK_OPEN_LOOPING: a caller sets it with an atomic or
+                         (__atomic_fetch_or, std::atomic_ref) and reads the flags atomically. */
 } ZelkMovieHead;
 
 typedef ZelkMovieHead* HZELK;
@@ -147,7 +149,12 @@ typedef ZelkSoundOpen (*ZelkSoundSystem)(void* param);
 ZELK_API HZELK ZelkOpenMovie(const void* name, uint32_t flags);
 ZELK_API void ZelkCloseMovie(HZELK movie);
 
-/* Pending options, consumed by the next ZelkOpenMovie when it is given the matching flag. */
+/* Pending options, consumed by the next ZelkOpenMovie when it is given the matching flag. They
+   are process-wide, not per thread: any thread may set them, and an open takes them all at once,
+   so concurrent opens are safe, but a value set for one thread's open may be taken by another
+   thread's open that starts first. Set them and open on one thread (or one at a time) when
+   several threads open movies. The track request stays pending until an open has made its
+   movie's memory. */
 ZELK_API void ZelkSetFileOffset(uint64_t offset);
 ZELK_API void ZelkSetFrameRate(uint32_t rate, uint32_t rateDiv);
 ZELK_API void ZelkSetIoBufferSize(uint32_t bytes);
@@ -271,7 +278,10 @@ ZELK_API int ZelkStartAsyncThread(uint32_t threadNumber);
    with the reason in ZelkGetError ("Invalid thread number." for a thread that is not running):
    the picture then stays as it was. */
 ZELK_API int ZelkDecodeFrameAsync(HZELK movie, uint32_t threadA, uint32_t threadB);
-/* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1. */
+/* Waits for the parts in flight and finishes the frame: its picture becomes current. Returns 1;
+   0 with "Out of memory." when a decode thread could not get the memory for the frame, whose
+   picture is then not made (the frame before stays current; the next frame may succeed). A frame
+   whose packet could not be read (readError) leaves the frame before current too. */
 ZELK_API int ZelkDecodeFrameWait(HZELK movie);
 /* Decodes the current frame on the caller's thread and finishes it, as ZelkDecodeFrameAsync and
    ZelkDecodeFrameWait together do: its picture becomes current. 1 on success (also when the frame
@@ -342,7 +352,9 @@ ZELK_API int32_t ZelkConvertFrame(HZELK movie, void* dest, int32_t destPitch, ui
 /* The library's version, "MAJOR.MINOR.PATCH". Any thread. */
 ZELK_API const char* ZelkGetVersion(void);
 
-/* Last-error text of the library: at most 255 characters. */
+/* Last-error text of the library: at most 255 characters, one text for the whole process (the
+   last call that set it wins), which any thread may set and read. ZelkGetError returns a copy
+   that belongs to the calling thread and stays valid until that thread calls it again. */
 ZELK_API const char* ZelkGetError(void);
 ZELK_API void ZelkSetError(const char* text);
 

@@ -34,23 +34,34 @@ bool Owned(pthread_mutex_t* mutex, int result) {
   return result == 0;
 }
 
-timespec DeadlineAfter(uint32_t milliseconds) {
+uint64_t Nanoseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+timespec RealtimeAfter(uint64_t nanoseconds) {
+  const uint64_t at = Nanoseconds(CLOCK_REALTIME) + nanoseconds;
   timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += milliseconds / 1000;
-  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
-  if (deadline.tv_nsec >= 1000000000) {
-    deadline.tv_nsec -= 1000000000;
-    ++deadline.tv_sec;
-  }
+  deadline.tv_sec = static_cast<time_t>(at / 1000000000u);
+  deadline.tv_nsec = static_cast<long>(at % 1000000000u);
   return deadline;
 }
 
+// pthread_mutex_timedlock waits against the wall clock, which may be set while we wait; the
+// monotonic deadline decides when the wait is really over. (pthread_mutex_clocklock would take
+// the monotonic clock directly, but thread checkers do not see it.)
 int TryKernel(pthread_mutex_t* mutex, uint32_t milliseconds) {
   if (milliseconds == 0) return Owned(mutex, pthread_mutex_trylock(mutex));
   if (milliseconds == NUV_WAIT_FOREVER) return Owned(mutex, pthread_mutex_lock(mutex));
-  const timespec deadline = DeadlineAfter(milliseconds);
-  return Owned(mutex, pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline));
+  const uint64_t end = Nanoseconds(CLOCK_MONOTONIC) + uint64_t{milliseconds} * 1000000u;
+  for (;;) {
+    const uint64_t now = Nanoseconds(CLOCK_MONOTONIC);
+    const uint64_t left = end > now ? end - now : 0;
+    const timespec deadline = RealtimeAfter(left);
+    const int result = pthread_mutex_timedlock(mutex, &deadline);
+    if (result != ETIMEDOUT || left == 0) return Owned(mutex, result);
+  }
 }
 
 bool TryOnce(pthread_mutex_t* mutex) {
@@ -58,9 +69,7 @@ bool TryOnce(pthread_mutex_t* mutex) {
 }
 
 uint64_t Nanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  return Nanoseconds(CLOCK_MONOTONIC);
 }
 
 // Measured in nanoseconds, so that a wait is never cut short by a millisecond boundary.

@@ -1,10 +1,11 @@
 // The placement order from the system's logical-processor records (or, where the system cannot
 // tell, from the identification instruction's hyper-threading flag).
+#include "platform/nuvcpu.h"
+
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/nuvcpu.h"
 #include "platform/nuvcpuid.h"
 #include "platform/nuvtopologyorder.h"
 #include "platform/win32/nuvoptional.h"

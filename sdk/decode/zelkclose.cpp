@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/nuvmem.h"
-#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkglobal.h"
 
 namespace zelk {
 namespace {
@@ -35,7 +35,7 @@ void FreeIo(ZelkMovie* m) {
   if (!m->fileImage) {
     CloseProvider(&m->io);
     NuvFree(m->ioBuffer);
-  } else if (!(m->openFlags & ZELK_OPEN_FROM_MEMORY)) {
+  } else if (!(OpenFlags(m) & ZELK_OPEN_FROM_MEMORY)) {
     NuvFree(const_cast<uint8_t*>(m->fileImage));
   }
 }
@@ -76,7 +76,7 @@ void CloseMovie(ZelkMovie* m) {
   if (m->changeMapB != m->changeMapA) NuvFree(m->changeMapB);
 
   ReleaseSoundService(m);
-  if (backgroundIo) ZelkReleaseIoThread((m->openFlags & ZELK_OPEN_KEEP_SERVICES) != 0);
+  if (backgroundIo) ZelkReleaseIoThread((OpenFlags(m) & ZELK_OPEN_KEEP_SERVICES) != 0);
 
   std::memset(static_cast<void*>(m), 0, sizeof(ZelkMovie));
   NuvFree(m);

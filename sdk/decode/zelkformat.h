@@ -57,9 +57,13 @@ inline char Version(const FileHeader& h) {
   return static_cast<char>(h.magic[3]);
 }
 
-// Bytes of the track table plus the frame index (indexCount + 1 entries) after the header.
+// Bytes of the track table (12 a track) plus the frame index (indexCount + 1 entries of 4) after
+// the header.
+inline constexpr uint64_t TableBytes(uint64_t trackCount, uint64_t indexCount) {
+  return trackCount * 12 + (indexCount + 1) * 4;
+}
 inline uint64_t TableBytes(const FileHeader& h) {
-  return uint64_t(h.trackCount) * 12 + (uint64_t(h.indexCount) + 1) * 4;
+  return TableBytes(h.trackCount, h.indexCount);
 }
 
 // The file's frame rate in whole frames per second, at least 1.

@@ -1,5 +1,6 @@
 // The movie record behind an HZELK and the options that travel with an open.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +33,7 @@ struct ZelkOpenOptions {
   uint32_t trackRequestCount;  // ZELK_OPEN_TRACKS
   uint32_t trackRequestIds[kMaxTrackRequest];
   ZelkIoProviderOpen providerOpen;  // ZELK_OPEN_IO_PROVIDER; null = the default provider
+  uint32_t trackRequestSerial;      // changes with every track request set or reset
 };
 
 using ::ZelkRect;
@@ -144,6 +146,12 @@ struct ZelkMovie {
   void* frameBufferBlock;
   uint32_t frameReadBufferSize;
   uint32_t imageBytes;  // bytes of fileImage that belong to the movie
+  // The change map that the chroma-and-alpha part marks while luma marks changeMapDecode: a copy
+  // of it when the decode begins, merged into it when the frame is collected. Each part thus
+  // sees only its own marks, whether the parts run on one thread or on two.
+  uint8_t* changeMapRest;
+  uint32_t partOutOfMemory;  // a part of the frame in flight could not get its memory
+  uint32_t imageShort;       // the preload read fewer bytes than the movie has: imageBytes
 };
 
 #define ZELK_SAME_FIELD(f) \
@@ -184,8 +192,32 @@ inline uint32_t ColumnWord(const uint8_t* column, uint32_t i) {
   return LoadLe32(column + size_t(i) * 4);
 }
 
+// The caller's thread may change the looping bit while the IO thread looks at the flags.
+inline uint32_t OpenFlags(const ZelkMovie* m) {
+  return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m->openFlags))
+      .load(std::memory_order_acquire);
+}
+
+// The movie's readError is public and read plainly by the caller, so only the caller's thread
+// sets it, from the provider's readError, which any thread may set. Other threads look at both.
+inline bool HasReadError(const ZelkMovie* m) {
+  return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m->readError))
+             .load(std::memory_order_acquire) != 0;
+}
+inline void SetReadError(ZelkMovie* m) {
+  std::atomic_ref<uint32_t>(m->readError).store(1, std::memory_order_release);
+}
+inline bool ReadFailed(const ZelkMovie* m) {
+  return HasReadError(m) || std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m->io.readError))
+                                    .load(std::memory_order_acquire) != 0;
+}
+// On the caller's thread: the provider's read error becomes the movie's.
+inline void TakeReadError(ZelkMovie* m) {
+  if (!HasReadError(m) && ReadFailed(m)) SetReadError(m);
+}
+
 inline bool HasBackgroundIo(const ZelkMovie* m) {
-  return (m->openFlags & ZELK_OPEN_NO_BACKGROUND_IO) == 0;
+  return (OpenFlags(m) & ZELK_OPEN_NO_BACKGROUND_IO) == 0;
 }
 
 }  // namespace zelk

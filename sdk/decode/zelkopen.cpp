@@ -194,7 +194,7 @@ ZelkMovie* Open(OpenState& st, uint32_t startMs) {
   ZelkMovie* m = AllocateRecord(&stack, st, &tableArea);
   if (!m) return FailEarly(&stack, st, kMsgOutOfMemory);
   // The request is now in the record; a failed open from here on does not keep it pending.
-  ResetPendingTrackRequest();
+  ResetPendingTrackRequest(st.options.trackRequestSerial);
 
   if (!PlaceTables(m, st, tableArea)) return FailLate(m, st, kMsgHeaderReadError);
   IndexSummary summary{};

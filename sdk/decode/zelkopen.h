@@ -7,8 +7,9 @@ namespace zelk {
 // Copies the pending options and resets all but the track request (and frameRateDiv), which the
 // open resets itself once the movie's memory exists.
 ZelkOpenOptions TakePendingOptions();
-// Back to one track with id 0.
-void ResetPendingTrackRequest();
+// Back to one track with id 0, unless a request newer than the one with this serial (the
+// taken options' trackRequestSerial) has been set since.
+void ResetPendingTrackRequest(uint32_t trackRequestSerial);
 
 inline constexpr char kMsgOutOfMemory[] = "Out of memory.";
 

@@ -88,7 +88,7 @@ std::vector<uint8_t> ContainerWriter::Head() const {
   const uint32_t indexCount = layout_.indexCount ? layout_.indexCount : frames;
   if (indexCount < frames) throw std::length_error("fewer index slots than frames");
   const uint64_t tracks = layout_.tracks.size();
-  const uint64_t first = kHeaderSize + 12 * tracks + 4 * (uint64_t(indexCount) + 1);
+  const uint64_t first = kHeaderSize + TableBytes(tracks, indexCount);
   const uint64_t total = first + packetBytes_;
   // The end of the last frame is an index entry too, so it must fit in 32 bits.
   if (total > 0xFFFFFFFEu) throw std::length_error("movie past 32-bit offsets");

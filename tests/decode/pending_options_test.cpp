@@ -40,7 +40,7 @@ TEST(PendingOptions, AnOpenFailingBeforeMemoryKeepsOnlyTheTrackRequest) {
   ASSERT_EQ(o.trackRequestCount, 2u);
   EXPECT_EQ(o.trackRequestIds[0], 3u);
   EXPECT_EQ(o.trackRequestIds[1], 0u);
-  ResetPendingTrackRequest();
+  ResetPendingTrackRequest(o.trackRequestSerial);
 }
 
 TEST(PendingOptions, AnOpenThatAllocatedResetsTheTrackRequestEvenWhenItFails) {
@@ -81,7 +81,7 @@ TEST(PendingOptions, TrackRequestIsCutToThirtyTwoIds) {
   const ZelkOpenOptions o = TakePendingOptions();
   EXPECT_EQ(o.trackRequestCount, 32u);
   EXPECT_EQ(o.trackRequestIds[31], 31u);
-  ResetPendingTrackRequest();
+  ResetPendingTrackRequest(o.trackRequestSerial);
 }
 
 }  // namespace

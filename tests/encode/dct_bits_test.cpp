@@ -7,7 +7,6 @@
 
 #include "sdk/decode/video/dct.h"
 #include "sdk/decode/video/residue.h"
-#include "sdk/encode/video/coeffwriter.h"
 #include "sdk/encode/video/dctenc_bits.h"
 #include "sdk/encode/video/dctenc_quads.h"
 #include "tests/decode/video/dct_streams.h"
@@ -41,14 +40,12 @@ std::vector<std::vector<int16_t>> CoefficientBlocks() {
   return blocks;
 }
 
-// The allocation-free coder writes the reference writer's bits, counts them exactly, and the
-// reader gives the block back.
-TEST(CoefficientBits, SameBitsAsTheWriterAndTheyReadBack) {
+// The coder's bits are counted exactly in closed form, and the reader gives the block back from
+// exactly those bits.
+TEST(CoefficientBits, CountedExactlyAndTheyReadBack) {
   for (const auto& block : CoefficientBlocks()) {
-    VideoBitWriter reference, ours;
-    ASSERT_TRUE(WriteDctCoeffs(reference, block.data()));
+    VideoBitWriter ours;
     PutDctCoeffs(ours, block.data());
-    ASSERT_EQ(ours.Bytes(), reference.Bytes());
     ASSERT_EQ(DctCoeffBits(block.data()), ours.BitCount());
 
     const auto bytes = ours.Bytes();
@@ -97,8 +94,7 @@ std::vector<std::vector<int8_t>> ResidueBlocks() {
 }
 
 // Every cut of the plan is what the reader makes with the matching limit: the same residue after
-// the same number of updates, read from exactly the bits the plan counts, which are the bits of
-// the reference writer.
+// the same number of updates, read from exactly the bits the plan counts.
 TEST(ResiduePlan, EveryCutIsWhatTheReaderMakesOfThatLimit) {
   std::mt19937 rng(17);
   for (const auto& residue : ResidueBlocks()) {
@@ -108,10 +104,8 @@ TEST(ResiduePlan, EveryCutIsWhatTheReaderMakesOfThatLimit) {
     for (uint32_t limit :
          {0u, 127u, static_cast<uint32_t>(rng() % 128), plan.needed - 1, plan.needed}) {
       if (limit > 127) continue;
-      VideoBitWriter reference, ours;
-      WriteResidue(reference, residue.data(), limit);
+      VideoBitWriter ours;
       PutResidue(ours, residue.data(), limit);
-      ASSERT_EQ(ours.Bytes(), reference.Bytes()) << "limit " << limit;
 
       const bool cut = limit < plan.needed;
       int8_t expected[64] = {};

@@ -116,3 +116,26 @@ TEST_F(ZelkdecWav, RefusesWhatItCannotWrite) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A movie cut short: the run stops at the first frame it cannot read, and the WAV is a complete
+// file of the sound decoded up to there (the start of the track's sound), not a zeroed header.
+TEST_F(ZelkdecWav, ACutMovieLeavesACompleteWavOfWhatWasDecoded) {
+  std::vector<uint8_t> cut = movie_->bytes;
+  cut.resize(cut.size() * 6 / 10);
+  const std::string path = Write("cut.zlk", cut);
+  const fs::path out = dir_ / "cut.wav";
+  const ToolRun run = ToolFixture::Exec(path + " --wav " + out.string());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(path + ": read error in frame "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the outputs hold the "), std::string::npos) << run.err;
+  const Wav w = ReadWav(out);
+  EXPECT_EQ(fs::file_size(out), 44 + 2 * w.samples.size());
+  ASSERT_LT(w.samples.size(), movie_->pcm[0].size());
+  EXPECT_TRUE(std::equal(w.samples.begin(), w.samples.end(), movie_->pcm[0].begin()));
+}
+
+}  // namespace
+}  // namespace zelk

@@ -28,7 +28,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 
 class ZelkencTest : public ToolFixture {
  protected:
-  ZelkencTest() : ToolFixture({"zelkenc"}) {}
+  ZelkencTest() : ToolFixture({"zelkenc", "zelkinfo"}) {}
 
   std::string Clip(const char* name, uint32_t w, uint32_t h, uint32_t frames, uint32_t rate = 10,
                    const char* colour = "C420jpeg") {
@@ -257,6 +257,44 @@ TEST_F(ZelkencTest, BadInputFailsNamingTheFileAndLeavesNothing) {
       EXPECT_EQ(entry.path().string().find("out.zlk"), std::string::npos) << entry.path();
   }
   EXPECT_EQ(Exec("-o " + out + " --preset quick " + good).exitCode, 2);
+  // Two tracks of one id: a player could ask for only the first.
+  const ToolRun twice = Exec("-o " + out + " --track-id 3 --track-id 3 " + good + " " +
+                             noWav.string() + " " + noWav.string());
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_NE(twice.err.find("track id 3 is given to both"), std::string::npos) << twice.err;
+  for (const char* rate : {"--bitrate 0", "--bitrate 12x", "--rate 29.97.1", "--frames 0"})
+    EXPECT_EQ(Exec("-o " + out + " " + rate + " " + good).exitCode, 2) << rate;
+}
+
+// --frames cuts the pictures; the sound is then longer than them, which the run says.
+TEST_F(ZelkencTest, FramesAndTheLengthOfTheSound) {
+  const std::string clip = Clip("in.y4m", 32, 16, 10);
+  const fs::path sound = dir_ / "sound.wav";
+  {
+    std::ofstream out(sound, std::ios::binary);
+    enc::WavWriter w(out, {8000, 1, 16}, 8000);  // one second, as long as the ten pictures
+    w.Write(std::vector<int16_t>(8000, 100));
+    ASSERT_TRUE(w.Finish());
+  }
+  const std::string out = (dir_ / "out.zlk").string();
+  const ToolRun whole = Exec("-o " + out + " " + clip + " " + sound.string());
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(whole.err, "");
+  EXPECT_NE(whole.out.find("10 frames"), std::string::npos) << whole.out;
+  const ToolRun cut = Exec("-o " + out + " --frames 4 " + clip + " " + sound.string());
+  ASSERT_EQ(cut.exitCode, 0) << cut.err;
+  EXPECT_EQ(Le32(Read("out.zlk"), 8), 4u);
+  EXPECT_NE(cut.err.find("warning: " + sound.string() +
+                         ": the sound lasts 1.00 s, the pictures 0.40 s: the movie cuts the last "
+                         "0.60 s"),
+            std::string::npos)
+      << cut.err;
+  // The summary's peak is the one readers find in the index.
+  const ToolRun info = Exec("zelkinfo", out);
+  const std::string peak = info.out.substr(info.out.find("Peak data rate:") + 20);
+  EXPECT_NE(cut.out.find(", " + peak.substr(0, peak.find(' ')) + " bytes/s peak"),
+            std::string::npos)
+      << cut.out << info.out;
 }
 
 }  // namespace

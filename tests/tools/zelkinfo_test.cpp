@@ -98,9 +98,16 @@ TEST_F(ToolTest, DamagedFilesGiveTheLibrarysMessageAndExit1) {
     EXPECT_EQ(run.exitCode, 1) << c.name;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.name;
+    // --json answers in JSON even then.
+    const ToolRun json = Exec("zelkinfo", "--json " + Write("damaged.zlk", movie));
+    EXPECT_EQ(json.exitCode, 1) << c.name;
+    EXPECT_EQ(json.out, "{\"file\":\"" + (dir_ / "damaged.zlk").string() + "\",\"error\":\"" +
+                            c.message + "\"}\n")
+        << c.name;
   }
-  EXPECT_NE(Exec("zelkinfo", (dir_ / "missing.zlk").string()).err.find(zelk::kMsgOpenError),
-            std::string::npos);
+  const std::string missing = (dir_ / "missing.zlk").string();
+  EXPECT_EQ(Exec("zelkinfo", missing).err,
+            "zelkinfo: " + missing + ": " + zelk::kMsgOpenError + " (No such file or directory)\n");
   EXPECT_EQ(Exec("zelkinfo", "").exitCode, 2);
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "decode/frame/doframe_movies.h"
-#include "environment.h"
 #include "tools/tool_fixture.h"
 
 namespace {
@@ -16,7 +15,11 @@ class ZelkshowTest : public zelk::test::ToolFixture {
   ZelkshowTest() : ToolFixture({"zelkshow"}) {}
   void SetUp() override {
     ToolFixture::SetUp();
-    zelk::test::SetEnvironment("SDL_VIDEODRIVER", "offscreen");
+#if defined(_WIN32)
+    _putenv_s("SDL_VIDEODRIVER", "offscreen");
+#else
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
     zelk::test::PictureMovieRecipe r;
     r.frames = 4;
     movie_ = Write("m.zlk", zelk::test::MakePictureMovie(r));

@@ -4,13 +4,14 @@
 # exit codes, the recorded sound against zelkdec --wav, and screenshots against zelkdec --ppm
 # while keys pause, step and quit and the window is resized. Starts its own servers on a display
 # and runtime folder of its own and stops them by process id.
-# Usage: tests/zelkplay/e2e.sh   (BUILD_DIR: the build folder, default build/)
+# Usage: tests/zelkplay/e2e.sh   (BUILD_DIR: the build folder, default build/; ZELKPLAY: another
+# zelkplay to test, e.g. a sanitizer build; ZELKPLAY_E2E_HEADLESS_ONLY=1: only the headless part)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 tools="$build/src/tools"
-play="$tools/zelkplay/zelkplay"
+play="${ZELKPLAY:-$tools/zelkplay/zelkplay}"
 work="$(mktemp -d)"
 pids=()
 groups=()
@@ -72,6 +73,11 @@ if [ "$(id -u)" != 0 ]; then
   [ "$rc" != 0 ] && grep -q "^Zelk Error:" "$work/err" || fail "unreadable file"
 fi
 
+if [ -n "${ZELKPLAY_E2E_HEADLESS_ONLY:-}" ]; then
+  echo "zelkplay e2e: headless part passed"
+  exit 0
+fi
+
 step "X server and sound server"
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
@@ -125,7 +131,7 @@ frame_of() {
 black() { [ "$(convert "$1" -crop "$2" -format '%[fx:maxima]' info:)" = 0 ]; }
 
 step "window: keys and resizing"
-"$play" "$work/clip.zlk" /L /X0 /Y0 /S >"$work/out" 2>"$work/err" &
+"$play" "$work/clip.zlk" /L /X0 /Y0 /S /J >"$work/out" 2>"$work/err" &
 player=$!
 pids+=($player)
 win=""
@@ -160,7 +166,19 @@ xdotool key space
 sleep 0.3
 shot 640x180+0+0 "$work/e.ppm"
 convert "$work/e.ppm" -crop 320x180+160+0 +repage "$work/ec.ppm"
-[ "$(frame_of "$work/ec.ppm")" != "$fc" ] || fail "Space did not resume"
+fe="$(frame_of "$work/ec.ppm")"
+[ "$fe" != "$fc" ] || fail "Space did not resume"
+# /J: losing the focus pauses, getting it back resumes.
+xdotool windowfocus "$(xwininfo -root | awk '/Window id/ {print $4}')"
+sleep 0.3
+shot 640x180+0+0 "$work/f.ppm"
+sleep 0.3
+shot 640x180+0+0 "$work/g.ppm"
+cmp -s "$work/f.ppm" "$work/g.ppm" || fail "/J: the movie went on without the focus"
+xdotool windowfocus --sync "$win"
+sleep 0.3
+shot 640x180+0+0 "$work/h.ppm"
+cmp -s "$work/g.ppm" "$work/h.ppm" && fail "/J: the movie did not resume with the focus"
 xdotool key Escape
 box=""
 for _ in $(seq 100); do

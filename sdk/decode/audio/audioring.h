@@ -24,6 +24,11 @@ namespace zelk {
 // The writer leaves this many bytes free so that a full ring never looks empty.
 inline constexpr uint32_t kAudioRingGap = 16;
 
+// The ring bytes a track's buffer hint asks for: hint × 5 ÷ 4, rounded up to 256.
+inline constexpr uint64_t AudioRingBytesForHint(uint64_t hint) {
+  return (hint * 5 / 4 + 255) / 256 * 256;
+}
+
 inline uint8_t* AudioRingLoad(uint8_t*& position) {
   return std::atomic_ref<uint8_t*>(position).load(std::memory_order_acquire);
 }

@@ -5,9 +5,9 @@
 
 #include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/io/zelkio.h"
-#include "sdk/decode/zelkmovie.h"
 #include "sdk/decode/sound/zelksound.h"
 #include "sdk/decode/stats/zelkstats.h"
+#include "sdk/decode/zelkmovie.h"
 
 namespace zelk {
 namespace {
@@ -35,7 +35,8 @@ extern "C" int ZelkShouldWait(HZELK movie) {
   ZelkMovie* m = MovieOf(movie);
   if (!m) return 0;
   if (m->framesDecoded == 0 && !m->paused) return 0;  // the first frame never waits
-  if (m->readError) return 0;                         // the caller goes on and finds the error
+  TakeReadError(m);
+  if (HasReadError(m)) return 0;  // the caller goes on and finds the error
 
   const uint32_t now = HandleMilliseconds();
   SetClockBase(m, now);

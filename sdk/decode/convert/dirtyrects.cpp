@@ -1,8 +1,8 @@
 // ZelkGetDirtyRects: the parts of the shown frame that the player has to copy to the window.
 #include "sdk/decode/convert/dirtyrects.h"
 
-#include "sdk/decode/convert/pixelformat.h"
 #include "sdk/decode/clock/zelkclock.h"
+#include "sdk/decode/convert/pixelformat.h"
 #include "sdk/decode/zelkmovie.h"
 
 using namespace zelk;
@@ -20,7 +20,7 @@ int32_t StoreWholePicture(ZelkMovie* m) {
 extern "C" int32_t ZelkGetDirtyRects(HZELK movie, uint32_t bufferFlags) {
   ZelkMovie* m = reinterpret_cast<ZelkMovie*>(movie);
   if (!m || (bufferFlags & BufferDirect)) return 0;
-  const bool neverSkip = ((bufferFlags | m->openFlags) & ConvertNeverSkip) != 0;
+  const bool neverSkip = ((bufferFlags | OpenFlags(m)) & ConvertNeverSkip) != 0;
   if (!neverSkip && m->lastLateTest == kLateSkipped) return 0;  // nothing was converted
   if (!m->changeMapA) StartChangeTracking(m);
   if (!m->changeMapLast) return StoreWholePicture(m);

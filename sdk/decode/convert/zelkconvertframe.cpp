@@ -2,12 +2,12 @@
 // the start of change tracking, and the choice between the change map and a full conversion.
 #include <atomic>
 
+#include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/convert/convertframe.h"
 #include "sdk/decode/convert/dirtyrects.h"
-#include "sdk/decode/clock/zelkclock.h"
+#include "sdk/decode/stats/zelkstats.h"
 #include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/stats/zelkstats.h"
 
 namespace zelk {
 namespace {
@@ -28,7 +28,7 @@ ConvertGateResult Decide(void* context, uint32_t flags, const uint8_t** changeMa
   ZelkMovie* m = static_cast<ZelkMovie*>(context);
   ConvertGateResult result = kGateConvert;
   if (LateTestApplies(m)) {
-    const bool neverSkip = ((flags | m->openFlags) & ConvertNeverSkip) != 0;
+    const bool neverSkip = ((flags | OpenFlags(m)) & ConvertNeverSkip) != 0;
     if (neverSkip || m->frameNum >= m->frameCount) {
       if (ZelkLateTest(HandleOf(m), 1)) result = kGateConvertLate;
     } else if (ZelkLateTest(HandleOf(m), 0)) {
@@ -65,7 +65,7 @@ extern "C" int32_t ZelkConvertFrame(HZELK movie, void* dest, int32_t destPitch, 
   if (!src.width || !src.height) return 0;
 
   if (m->blitStart == kBlitAfterDecode) m->blitStart = HandleMilliseconds();
-  flags |= m->openFlags & ConvertMovieFlagsMask;
+  flags |= OpenFlags(m) & ConvertMovieFlagsMask;
   SetForegroundBusy(m, 1);
   if (!EnsureGlobals()) {
     SetForegroundBusy(m, 0);

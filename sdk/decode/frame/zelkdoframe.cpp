@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "sdk/decode/clock/zelkclock.h"
-#include "sdk/decode/zelkmovie.h"
 #include "sdk/decode/sound/zelksound.h"
 #include "sdk/decode/stats/zelkstats.h"
+#include "sdk/decode/zelkmovie.h"
 
 namespace zelk {
 namespace {
@@ -66,8 +66,8 @@ void SeedFrameTimes(ZelkMovie* m, uint32_t now) {
 
 ZelkMovie* ZelkDecodeBegin(ZelkMovie* m, uint32_t now) {
   if (!m || m->lastDecodedFrame == m->frameNum) return nullptr;
-  if (Load(m->io.readError)) m->readError = 1;
-  if (m->readError) return nullptr;
+  TakeReadError(m);
+  if (HasReadError(m)) return nullptr;
   CloseBlitInterval(m, now);
   if (m->loopResync) {
     m->loopResync = 0;
@@ -85,13 +85,16 @@ ZelkMovie* ZelkDecodeBegin(ZelkMovie* m, uint32_t now) {
   // the last frame that was shown.
   if (m->videoOn && m->frameBuffers && !m->frameSkipped && m->changeMapB)
     std::memset(m->changeMapB, 0, m->changeMapSize);
+  if (m->changeMapRest && m->changeMapB)
+    std::memcpy(m->changeMapRest, m->changeMapB, m->changeMapSize);
   m->changedPercent = 0;
+  m->partOutOfMemory = 0;
   m->changeMapDecode = m->changeMapB;
   return m;
 }
 
-void ZelkDecodeEnd(ZelkMovie* m, uint32_t now) {
-  if (FrameBuffers* fb = m->frameBuffers) {
+void ZelkDecodeEnd(ZelkMovie* m, uint32_t now, bool pictureMade) {
+  if (FrameBuffers* fb = pictureMade ? m->frameBuffers : nullptr) {
     if (fb->sets[fb->current ^ 1].planes[kPlaneLuma].pixels) fb->current ^= 1;
   }
   m->statRingPos = m->statRingPos == 0 ? int32_t(m->statRingSize) - 1 : m->statRingPos - 1;
@@ -103,8 +106,10 @@ void ZelkDecodeEnd(ZelkMovie* m, uint32_t now) {
   } else {
     ServiceSoundOnCaller(m);
   }
-  m->changeMapLast = m->changeMapDecode;
-  if (m->changeMapLast) m->dirtyRectCount = -1;
+  if (pictureMade) {
+    m->changeMapLast = m->changeMapDecode;
+    if (m->changeMapLast) m->dirtyRectCount = -1;
+  }
   m->framesDecoded += 1;
   if (m->clockBaseTime == 0) SetClockBase(m, HandleMilliseconds());
   m->lastDecodedFrame = m->frameNum;

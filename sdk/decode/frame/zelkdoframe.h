@@ -17,8 +17,9 @@ inline constexpr uint32_t kPartWhole = 3;
 ZelkMovie* ZelkDecodeBegin(ZelkMovie* movie, uint32_t now);
 // The work of `parts` on a worker thread: 1 when it ran, 0 when it refused (closing, read error).
 uint32_t ZelkDecodeCore(ZelkMovie* movie, uint32_t parts);
-// The epilogue, after every part has finished: flips the picture, records the timings.
-void ZelkDecodeEnd(ZelkMovie* movie, uint32_t now);
+// The epilogue, after every part has finished: flips the picture (unless the parts could not
+// make one) and records the timings.
+void ZelkDecodeEnd(ZelkMovie* movie, uint32_t now, bool pictureMade = true);
 
 // The video decode flags of one part.
 uint32_t PartDecodeFlags(uint32_t openFlags, uint32_t parts);

@@ -24,16 +24,25 @@ bool InFlight(ZelkMovie* m) {
          std::atomic_ref<uint32_t>(m->asyncSlot1).load(std::memory_order_acquire) != 0;
 }
 
-// The decode writes one map while the conversion reads the other. False when out of memory.
+// The decode writes one map while the conversion reads the other; the chroma-and-alpha part
+// marks a third one, in the same block as the second. False when out of memory.
 bool SeparateChangeMaps(ZelkMovie* m) {
   if (!m->changeMapA || (m->changeMapB && m->changeMapB != m->changeMapA)) return true;
   const uint32_t bytes = m->changeMapSize + 16;
-  uint8_t* map = static_cast<uint8_t*>(NUV_ALLOC((bytes + 31) & ~31u));
+  const uint32_t stride = (bytes + 31) & ~31u;
+  uint8_t* map = static_cast<uint8_t*>(NUV_ALLOC(2 * stride));
   if (!map) return false;
   m->memoryUsed += bytes;
-  std::memset(map, 0, bytes);  // also the zero entry after the map's last row
+  std::memset(map, 0, 2 * stride);  // also the zero entry after the map's last row
   m->changeMapB = map;
+  m->changeMapRest = map + stride;
   return true;
+}
+
+// The chroma-and-alpha part's marks join the luma part's.
+void MergeChangeMaps(ZelkMovie* m) {
+  if (!m->changeMapRest || !m->changeMapDecode) return;
+  for (uint32_t i = 0; i < m->changeMapSize; ++i) m->changeMapDecode[i] |= m->changeMapRest[i];
 }
 
 // Closing waits for the parts still in flight; the frame is then not finished.
@@ -74,6 +83,19 @@ extern "C" int ZelkDecodeFrameWait(HZELK movie) {
   ZelkMovie* m = MovieOf(movie);
   if (!m || !InFlight(m)) return 1;
   AsyncCollectFrame(m);
+  // A part that could not read the packet or get its memory made no picture: the frame counts
+  // as done (its sound may be in the rings), but the picture and the maps stay those of the
+  // frame before, as for a dropped frame.
+  TakeReadError(m);
+  if (m->partOutOfMemory || HasReadError(m)) {
+    ZelkDecodeEnd(m, HandleMilliseconds(), false);
+    if (m->partOutOfMemory) {
+      ZelkSetError(kMsgOutOfMemory);
+      return 0;
+    }
+    return 1;
+  }
+  MergeChangeMaps(m);
   if (m->changeMapA && m->changeMapB) std::swap(m->changeMapA, m->changeMapB);
   ZelkDecodeEnd(m, HandleMilliseconds());
   return 1;

@@ -4,11 +4,11 @@
 #include <atomic>
 
 #include "sdk/decode/audio/audiopacket.h"
-#include "sdk/decode/video/decodeflags.h"
-#include "sdk/decode/video/videoframe.h"
 #include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/frame/zelkdoframe.h"
 #include "sdk/decode/io/zelkiothread.h"
+#include "sdk/decode/video/decodeflags.h"
+#include "sdk/decode/video/videoframe.h"
 #include "sdk/decode/zelkmovie.h"
 
 namespace zelk {
@@ -49,22 +49,36 @@ uint32_t PartDecodeFlags(uint32_t openFlags, uint32_t parts) {
 
 uint32_t ZelkDecodeCore(ZelkMovie* m, uint32_t parts) {
   if (Load(m->closing)) return 0;
-  ZelkWaitFrameRead(m);
-  if (Load(m->readError) || Load(m->closing)) return 0;
+  ZelkWaitFrameRead(m, false);
+  if (ReadFailed(m) || Load(m->closing)) return 0;
 
   const uint32_t t0 = HandleMilliseconds();
   const uint64_t videoAt = WalkAudio(m, (parts & kPartRest) != 0);
   const uint32_t t1 = HandleMilliseconds();
 
-  const bool oldLayout = (m->openFlags & kDecodeOldLayout) != 0;
+  const uint32_t flags = OpenFlags(m);
+  const bool oldLayout = (flags & kDecodeOldLayout) != 0;
   const bool decodesVideo = m->videoOn && m->frameBuffers && !(oldLayout && parts == kPartLuma) &&
                             videoAt <= m->framePacketSize;
   if (decodesVideo) {
     const uint8_t* end = m->framePacket + m->framePacketSize;
-    const uint32_t percent = ZelkDecodeVideoFrame(
-        m->videoState, *m->frameBuffers, m->changeMapDecode, m->blockStride,
-        m->framePacket + videoAt, end, PartDecodeFlags(m->openFlags, parts), m->headerFlags);
-    RaiseChangedPercent(m, percent);
+    const auto decode = [&](uint32_t which, uint8_t* map) {
+      const uint32_t percent = ZelkDecodeVideoFrame(m->videoState, *m->frameBuffers, map,
+                                                    m->blockStride, m->framePacket + videoAt, end,
+                                                    PartDecodeFlags(flags, which), m->headerFlags);
+      if (percent == kVideoOutOfMemory)
+        std::atomic_ref<uint32_t>(m->partOutOfMemory).store(1, std::memory_order_relaxed);
+      else
+        RaiseChangedPercent(m, percent);
+    };
+    // With a change map, luma and the rest count their unchanged blocks against maps of their
+    // own, so the frame's figure is the same whether its parts run together or apart.
+    if (parts == kPartWhole && !oldLayout && m->changeMapRest) {
+      decode(kPartLuma, m->changeMapDecode);
+      decode(kPartRest, m->changeMapRest);
+    } else {
+      decode(parts, parts == kPartRest && m->changeMapRest ? m->changeMapRest : m->changeMapDecode);
+    }
   }
   std::atomic_ref<uint32_t>(m->audioMs).fetch_add(t1 - t0);
   std::atomic_ref<uint32_t>(m->videoMs).fetch_add(HandleMilliseconds() - t1);

@@ -1,12 +1,13 @@
 // ZelkSetFrame: the current frame's packet, in memory or on its way.
+#include "sdk/decode/frame/zelksetframe.h"
+
 #include <algorithm>
 #include <atomic>
 
 #include "sdk/decode/clock/zelkclock.h"
 #include "sdk/decode/io/zelkiothread.h"
-#include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/frame/zelksetframe.h"
 #include "sdk/decode/sound/zelksound.h"
+#include "sdk/decode/zelkmovie.h"
 
 namespace zelk {
 namespace {
@@ -25,9 +26,11 @@ void MarkLoop(ZelkMovie* m) {
 }
 
 // In memory the packet is addressed in place. A damaged index may point past the movie's end;
-// the packet is then cut at the end of the image.
+// the packet is then cut at the end of the image. A preload cut short by the file's end gives
+// a read error for a packet that it does not hold whole.
 void PlaceInMemory(ZelkMovie* m) {
   const uint32_t from = m->readOffset - (IndexEntry(m, 0) & ~1u);
+  if (m->imageShort && uint64_t(from) + m->framePacketSize > m->imageBytes) SetReadError(m);
   const uint32_t at = std::min(from, m->imageBytes);
   m->framePacket = const_cast<uint8_t*>(m->fileImage) + at;
   m->framePacketSize = std::min(m->framePacketSize, m->imageBytes - at);

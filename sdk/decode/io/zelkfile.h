@@ -66,6 +66,10 @@ inline void Add(IoProvider* io, uint32_t* counter, uint32_t delta) {
   else
     std::atomic_ref<uint32_t>(*counter).fetch_add(delta);
 }
+// The statistics counters: added to here, read by the handle's statistics on the caller's thread.
+inline void Count(uint32_t& counter, uint32_t delta) {
+  std::atomic_ref<uint32_t>(counter).fetch_add(delta, std::memory_order_relaxed);
+}
 inline uint32_t Now(IoProvider* io) {
   return io->Milliseconds ? io->Milliseconds() : 0;
 }

@@ -69,7 +69,7 @@ uint32_t FileReadFrame(IoProvider* io, uint32_t, uint32_t offset, void* dest, ui
   for (;;) {
     total += CopyFromRing(io, st, out + total, size - total);
     if (total == size) {
-      io->frameReadMs += Now(io) - t0;
+      Count(io->frameReadMs, Now(io) - t0);
       break;
     }
     if (locked) {
@@ -87,11 +87,11 @@ uint32_t FileReadFrame(IoProvider* io, uint32_t, uint32_t offset, void* dest, ui
       Throttle(io, got, t1);
       st->filePos += got;
       st->readPos += got;
-      io->bytesRead += got;
+      Count(io->bytesRead, got);
       total += got;
       const uint32_t t2 = Now(io);
-      io->readMs += t2 - t1;
-      io->frameReadMs += t2 - t0;
+      Count(io->readMs, t2 - t1);
+      Count(io->frameReadMs, t2 - t0);
       break;
     }
     // Waits for a background read in progress, which may bring the rest.

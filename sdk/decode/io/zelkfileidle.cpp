@@ -59,22 +59,22 @@ int32_t FileIdle(IoProvider* io) {
       NuvFileReadAt(st->file, FilePosition(st, st->filePos), st->ringWrite + head, want);
   Store(io->reading, 0);
   Throttle(io, got, t0);
-  if (got != want) Store(io->readError, 1);
+  // A short read means the file ends early. What it gave is kept; the movie ends there for the
+  // read-ahead, and a frame that reaches past that end finds out when it is read.
+  if (got != want) st->movieLength = st->filePos + got;
   if (got != 0) {
-    io->bytesRead += got;
+    Count(io->bytesRead, got);
     st->filePos += got;
     st->ringWrite += kRingSlot;
     if (st->ringWrite == st->ringEnd) st->ringWrite = st->ringStart;
     Add(io, &st->ringFree, 0u - got);
     Add(io, &io->bufferUsed, got);
     const uint32_t used = Load(io->bufferUsed);
-    if (used > io->bufferHighWater) io->bufferHighWater = used;
+    if (used > Load(io->bufferHighWater)) Store(io->bufferHighWater, used);
     const uint32_t dt = Now(io) - t0;
-    io->readMs += dt;
-    if (busyAtStart == 0 && Load(io->foregroundBusy) == 0)
-      io->idleReadMs += dt;
-    else
-      io->busyReadMs += dt;
+    Count(io->readMs, dt);
+    const bool idle = busyAtStart == 0 && Load(io->foregroundBusy) == 0;
+    Count(idle ? io->idleReadMs : io->busyReadMs, dt);
   }
   Unlock(io);
   return static_cast<int32_t>(got);

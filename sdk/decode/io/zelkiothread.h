@@ -21,7 +21,8 @@ void ZelkReleaseIoThread(bool keepRunning);
 void ZelkWakeIoThread();
 
 // Waits until the current frame's packet is in memory, reading it here when the thread has not.
-void ZelkWaitFrameRead(ZelkMovie* movie);
+// On the caller's thread it also makes the provider's read error the movie's.
+void ZelkWaitFrameRead(ZelkMovie* movie, bool callerThread = true);
 
 // The movie that the thread serves first. Setting it is safe from any thread; the close clears it
 // (only if it is this movie) before the movie goes away.

@@ -2,9 +2,9 @@
 // priority and background steps, plus the fullness that the thread uses to choose a movie.
 #include <atomic>
 
-#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/io/zelkio.h"
 #include "sdk/decode/io/zelkiothread.h"
+#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkmovie.h"
 
 namespace zelk {
@@ -15,10 +15,6 @@ uint32_t Load(uint32_t& field) {
 }
 void Store(uint32_t& field, uint32_t value) {
   std::atomic_ref<uint32_t>(field).store(value, std::memory_order_release);
-}
-
-void CopyReadError(ZelkMovie* m) {
-  if (Load(m->io.readError)) Store(m->readError, 1);
 }
 
 bool Suspended(ZelkMovie* m) {
@@ -32,19 +28,20 @@ uint32_t ReadPendingPacket(ZelkMovie* m) {
   const uint32_t got =
       m->io.ReadFrame(&m->io, m->readFrameNum, m->readOffset, m->framePacket, m->framePacketSize);
   Store(m->frameWindowStart, m->readOffset + m->framePacketSize);
-  CopyReadError(m);
   Store(m->frameReadPending, 0);
   return got;
 }
 
 }  // namespace
 
-void ZelkWaitFrameRead(ZelkMovie* movie) {
+void ZelkWaitFrameRead(ZelkMovie* movie, bool callerThread) {
+  if (callerThread) TakeReadError(movie);
   if (!Load(movie->frameReadPending)) return;
   // The IO thread may be reading this very packet; then this waits for it.
   TakeLock(&movie->priorityIoLock);
   if (Load(movie->frameReadPending)) ReadPendingPacket(movie);
   ReleaseLock(&movie->priorityIoLock);
+  if (callerThread) TakeReadError(movie);
   ZelkWakeIoThread();
 }
 
@@ -63,8 +60,7 @@ bool ShouldSwitchMovie(uint32_t current, uint32_t best) {
 }
 
 uint32_t PriorityStep(ZelkMovie* m) {
-  CopyReadError(m);
-  if (Load(m->readError) || Load(m->closing) || !Load(m->frameReadPending)) return 0;
+  if (ReadFailed(m) || Load(m->closing) || !Load(m->frameReadPending)) return 0;
   return ReadPendingPacket(m);
 }
 

@@ -4,8 +4,8 @@
 // caller's thread is never kept waiting behind the disk.
 #include <atomic>
 
-#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/io/zelkiothread.h"
+#include "sdk/decode/zelkglobal.h"
 #include "sdk/decode/zelkmovie.h"
 
 namespace zelk::iothread {
@@ -26,12 +26,11 @@ NuvLock* ListLock() {
 
 // A movie whose packet the thread should read now. Closing movies are left to their close.
 bool NeedsPacketRead(ZelkMovie* m) {
-  return Load(m->frameReadPending) && !Load(m->readError) && !Load(m->closing) &&
-         HasBackgroundIo(m);
+  return Load(m->frameReadPending) && !ReadFailed(m) && !Load(m->closing) && HasBackgroundIo(m);
 }
 
 bool CanReadAhead(ZelkMovie* m) {
-  return !Load(m->readError) && !Load(m->closing) && HasBackgroundIo(m);
+  return !ReadFailed(m) && !Load(m->closing) && HasBackgroundIo(m);
 }
 
 // The priority lock may be held by a decode that is reading the packet itself: worth a short

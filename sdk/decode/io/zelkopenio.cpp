@@ -2,9 +2,9 @@
 // that the IO thread keeps filled.
 #include <algorithm>
 
+#include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkclose.h"
 #include "sdk/decode/zelkglobal.h"
-#include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkopen.h"
 #include "sdk/popmal.h"
 
@@ -58,8 +58,13 @@ const char* SetUpMovieIo(ZelkMovie* m, const void* name, uint32_t callerFlags,
     m->imageBytes = imageBytes;
     io->SetInfo(io, nullptr, 0, m->sizeField + 8, m->simulateRate);
     const uint32_t got = io->ReadFrame(io, 0, firstFrame, image, imageBytes);
-    if (got != imageBytes) io->readError = 1;
-    m->readError = io->readError;
+    // A file shorter than its header says still plays the frames that it holds whole; the
+    // first frame that reaches past its end is the read error.
+    if (got != imageBytes) {
+      m->imageBytes = got;
+      m->imageShort = 1;
+      io->readError = 0;
+    }
     CloseProvider(io);
     *providerOpen = false;
     io->frameReadMs = 0;  // the preload is not frame reading

@@ -29,11 +29,9 @@ struct TrackShape {
   uint32_t decoderBytes;
 };
 
-// (hint × 5 ÷ 4) rounded up to 256; a hint too large for 32 bits gives 0xFFFFFFFF, which no
-// track can play and no block can hold.
+// A ring too large for 32 bits gives 0xFFFFFFFF, which no track can play and no block can hold.
 uint32_t RingBytes(uint32_t hint) {
-  const uint64_t bytes = (uint64_t(hint) * 5 / 4 + 255) & ~uint64_t(255);
-  return static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+  return static_cast<uint32_t>(std::min<uint64_t>(AudioRingBytesForHint(hint), 0xFFFFFFFFu));
 }
 
 TrackShape ShapeOf(const ZelkMovie* m, uint32_t fileTrack) {

@@ -29,7 +29,7 @@ inline uint32_t ReadSymbol(VideoBitReader* r, const CodeTree& tree) {
 
 // True when reading a symbol would need a word at or past dataEnd (the bundle refill's end test).
 inline bool SymbolNeedsWordPast(const VideoBitReader& r, const CodeTree& tree, size_t dataEnd) {
-  return r.count < tree.longest && r.word >= dataEnd;
+  return r.WordBits() < tree.longest && r.WordPosition() >= dataEnd;
 }
 
 }  // namespace zelk

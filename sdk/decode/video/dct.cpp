@@ -8,9 +8,30 @@ namespace zelk {
 
 using namespace dct_detail;
 
+namespace {
+
+// Eight 16-byte stores. A memset of the 126 bytes, or a loop the compiler turns into one, becomes
+// a string store that costs several times as much on every block.
+void ClearAc(int16_t block[64]) {
+  using Row = int16_t __attribute__((vector_size(16), aligned(2), may_alias));
+  const int16_t dc = block[0];
+  Row* rows = reinterpret_cast<Row*>(block);
+  rows[0] = Row{};
+  rows[1] = Row{};
+  rows[2] = Row{};
+  rows[3] = Row{};
+  rows[4] = Row{};
+  rows[5] = Row{};
+  rows[6] = Row{};
+  rows[7] = Row{};
+  block[0] = dc;
+}
+
+}  // namespace
+
 void ZelkReadDctCoeffs(VideoBitReader* reader, int16_t block[64]) {
   VideoBitReader r = *reader;  // in a local, so the walk keeps it in registers
-  std::memset(block + 1, 0, 63 * sizeof(int16_t));
+  ClearAc(block);
 
   CodingList list;
   list.Append(4, kGroupOfTwenty);

@@ -12,7 +12,12 @@ struct PlaneBuffer {
   uint32_t pitch;
 };
 
-enum PlaneIndex : uint32_t { kPlaneLuma = 0, kPlaneChroma1 = 1, kPlaneChroma2 = 2, kPlaneAlpha = 3 };
+enum PlaneIndex : uint32_t {
+  kPlaneLuma = 0,
+  kPlaneChroma1 = 1,
+  kPlaneChroma2 = 2,
+  kPlaneAlpha = 3
+};
 
 // Luma, chroma 1 (V), chroma 2 (U), alpha.
 struct PlaneSet {

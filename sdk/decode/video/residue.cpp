@@ -39,9 +39,10 @@ void ZelkReadResidue(VideoBitReader* reader, int8_t residue[64], uint32_t limit)
   auto readPasses = [&] {
     for (uint32_t pass = 0; pass < passes; ++pass) {
       mask = 1u << (passes - 1 - pass);
+      // One bit per earlier value: 1 moves it one step further from zero.
       const uint32_t earlier = nonzeroCount;
-      for (uint32_t k = 0; k < earlier; ++k) {
-        if (!r.ReadBit()) continue;
+      for (uint32_t k = r.SkipZeros(earlier); k < earlier; k += 1 + r.SkipZeros(earlier - k - 1)) {
+        r.Skip(1);
         uint8_t& b = bytes[nonzero[k]];
         b = static_cast<uint8_t>(b & 0x80 ? b - mask : b + mask);
         if (!counted()) return;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
+#include "platform/nuvmem.h"
 #include "sdk/decode/video/bitreader.h"
 #include "sdk/decode/video/plane.h"
 
@@ -13,26 +13,35 @@ namespace {
 // The nine bundle value buffers of one decode. They live per thread and only grow, so a frame
 // decode allocates nothing once the thread has decoded its first frame, two threads decoding
 // planes of the same frame never share them, and their size needs no bound fixed at build time.
+// They come from the library's allocator, so that running out of memory is an answer, not an
+// exception on a worker thread.
 class BundleScratch {
  public:
+  ~BundleScratch() { NuvFree(storage_); }
+
   // Sizes each buffer to at least `sizes` and to what a plane `width` wide needs, so that no
   // reader of the buffers can leave them even when the movie's sizes were computed for a
-  // narrower picture.
-  void Prepare(const BundleSizes& sizes, uint32_t width) {
+  // narrower picture. False when the buffers could not grow; they are then as they were.
+  bool Prepare(const BundleSizes& sizes, uint32_t width) {
     const BundleSizes needed = ComputeBundleSizes(width);
-    size_t total = 0;
+    size_t offsets[kBundleCount];
+    uint64_t total = 0;
     for (uint32_t i = 0; i < kBundleCount; ++i) {
-      offsets_[i] = total;
-      total += (std::max(sizes.bytes[i], needed.bytes[i]) + 15) & ~size_t{15};
+      offsets[i] = static_cast<size_t>(total);
+      total += (uint64_t{std::max(sizes.bytes[i], needed.bytes[i])} + 15) & ~uint64_t{15};
     }
     if (total > capacity_) {
-      storage_.reset(new uint8_t[total + 15]);
+      // NuvAlloc blocks are 32-byte aligned, more than the buffers need.
+      if (total >= 0xFFFFFFFFu) return false;
+      auto* grown = static_cast<uint8_t*>(NUV_ALLOC(static_cast<uint32_t>(total)));
+      if (!grown) return false;
+      NuvFree(storage_);
+      storage_ = grown;
       capacity_ = total;
     }
-    used_ = total;
-    auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(storage_.get()) + 15) &
-                                               ~uintptr_t{15});
-    for (uint32_t i = 0; i < kBundleCount; ++i) buffers_[i] = aligned + offsets_[i];
+    used_ = static_cast<size_t>(total);
+    for (uint32_t i = 0; i < kBundleCount; ++i) buffers_[i] = storage_ + offsets[i];
+    return true;
   }
 
   // Nothing survives from one plane to the next: values that a damaged stream leaves unwritten
@@ -43,10 +52,9 @@ class BundleScratch {
   }
 
  private:
-  std::unique_ptr<uint8_t[]> storage_;
-  size_t capacity_ = 0;
+  uint8_t* storage_ = nullptr;
+  uint64_t capacity_ = 0;
   size_t used_ = 0;
-  size_t offsets_[kBundleCount] = {};
   uint8_t* buffers_[kBundleCount] = {};
 };
 
@@ -54,8 +62,8 @@ thread_local BundleScratch tScratch;
 
 uint32_t WordAt(const uint8_t* bytes, size_t size, size_t offset) {
   VideoBitReader r;
-  r.Start(bytes, size, offset);
-  return r.Fetch();
+  r.Start(bytes, size, 0);
+  return r.FetchAt(offset);
 }
 
 }  // namespace
@@ -75,7 +83,7 @@ uint32_t ZelkDecodeVideoFrame(const BundleSizes& sizes, const FrameBuffers& fb, 
   uint8_t scratchMark = 0;
   ChangeMarks marks =
       changeMap ? ChangeMarks{changeMap, mapRowStride, 1} : ChangeMarks{&scratchMark, 0, 0};
-  tScratch.Prepare(sizes, fb.lumaWidth);
+  if (!tScratch.Prepare(sizes, fb.lumaWidth)) return kVideoOutOfMemory;
 
   uint32_t minUnchanged = 0xFFFFFFFFu;
   bool decodedAny = false;

@@ -5,21 +5,14 @@
 #include <string>
 
 #include "sdk/decode/audio/audiodecoder.h"
+#include "sdk/decode/audio/audioring.h"
+#include "sdk/decode/zelkformat.h"
 
 namespace zelk::enc {
 
 namespace {
 
-constexpr uint32_t kVariant1 = 1u << 28;  // transform variant 1 (DCT), honoured with bit 31 clear
-constexpr uint32_t kStereo = 1u << 29;
-constexpr uint32_t kSixteenBit = 1u << 30;
-constexpr uint32_t kVariant0 = 1u << 31;  // transform variant 0 (real DFT)
 constexpr uint64_t kLeadMs = 750;
-
-// The ring the open makes for a hint.
-uint64_t RingBytesFor(uint64_t hint) {
-  return (hint * 5 / 4 + 255) / 256 * 256;
-}
 
 }  // namespace
 
@@ -28,9 +21,10 @@ uint32_t VariantFlags(AudioVariant variant) {
 }
 
 TrackBuffer TrackBufferFor(const AudioEncoderConfig& config, uint32_t maxFrameSamples) {
-  const uint32_t format = config.sampleRate | (config.channels == 2 ? kStereo : 0) |
-                          (config.bitsPerSample == 16 ? kSixteenBit : 0) |
-                          (config.variant == AudioVariant::Dct ? kVariant1 : kVariant0);
+  // Variant 1 (DCT) counts only with bit 31 clear; bit 31 marks variant 0 (real DFT).
+  const uint32_t format = config.sampleRate | (config.channels == 2 ? kTrackStereo : 0) |
+                          (config.bitsPerSample == 16 ? kTrack16Bit : 0) |
+                          (config.variant == AudioVariant::Dct ? kTrackVariant1 : kTrackVariant0);
 
   const uint64_t bytesPerSecond = uint64_t(config.sampleRate) * config.channels * 2;
   const uint64_t largestPacket = uint64_t(maxFrameSamples) * config.channels * 2;
@@ -40,12 +34,12 @@ TrackBuffer TrackBufferFor(const AudioEncoderConfig& config, uint32_t maxFrameSa
   const uint64_t wanted = bytesPerSecond * kLeadMs / 1000 + 2 * largestPacket;
   // The smallest hint whose ring holds `wanted`, else the largest whose ring stays in the limit.
   uint64_t hint = (wanted * 4 + 4) / 5;
-  if (RingBytesFor(hint) > limit) hint = largestRing * 4 / 5;
+  if (AudioRingBytesForHint(hint) > limit) hint = largestRing * 4 / 5;
   if (largestRing == 0)
     throw std::invalid_argument("sound at " + std::to_string(config.sampleRate) +
                                 " Hz cannot play: two seconds of it take less than the 256 bytes "
                                 "of the smallest track buffer");
-  if (RingBytesFor(hint) < largestPacket)
+  if (AudioRingBytesForHint(hint) < largestPacket)
     throw std::invalid_argument(
         "a video frame lasts too long for its sound to fit a track's buffer: " +
         std::to_string(largestPacket) + " bytes of sound per frame, at most " +

@@ -1,6 +1,6 @@
 // Coefficient and residue coding on the encoder's side, without allocation: exact bit counts for
-// the candidate search and the writing of the chosen blocks. The bits are those of WriteDctCoeffs
-// and WriteResidue.
+// the candidate search and the writing of the chosen blocks (WriteDctCoeffs and WriteResidue add
+// their argument checks and counts to these).
 #pragma once
 #include <cstdint>
 

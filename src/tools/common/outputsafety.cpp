@@ -59,6 +59,12 @@ OutputTarget ResolveOutput(const std::string& path) {
   return {direct ? OutputTarget::kDirect : OutputTarget::kRegular, p.string()};
 }
 
+bool RemoveIfRegular(const std::string& path) {
+  std::error_code error;
+  if (path == "-" || !fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  return fs::remove(path, error);
+}
+
 std::string SameFileAs(const std::string& output, const std::vector<std::string>& inputs) {
   if (output == "-") return {};
   for (const std::string& input : inputs) {

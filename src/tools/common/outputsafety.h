@@ -17,6 +17,10 @@ struct OutputTarget {
 };
 OutputTarget ResolveOutput(const std::string& path);
 
+// Removes a half-written output, but only a regular file: never a device, a pipe or a link's
+// target that is not one. True when it removed the file.
+bool RemoveIfRegular(const std::string& path);
+
 // The first input that is the same file as the output (links followed), or an empty string.
 std::string SameFileAs(const std::string& output, const std::vector<std::string>& inputs);
 

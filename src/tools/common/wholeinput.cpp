@@ -8,37 +8,34 @@
 
 namespace zelktool {
 
-bool NeedsWholeRead(const std::string& path) {
-  if (path == "-") return true;
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;  // the open reports it
-  const bool seekable = lseek(fd, 0, SEEK_END) >= 0;
-  close(fd);
-  return !seekable;
-}
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+InputKind ReadUnlessSeekable(const std::string& path, std::vector<uint8_t>* bytes,
+                             std::string* error) {
   const bool stdinput = path == "-";
   const int fd = stdinput ? 0 : open(path.c_str(), O_RDONLY);
   if (fd < 0) {
     *error = std::strerror(errno);
-    return false;
+    return InputKind::kFailed;
+  }
+  if (!stdinput && lseek(fd, 0, SEEK_END) >= 0) {
+    close(fd);
+    return InputKind::kSeekable;
   }
   bytes->clear();
   uint8_t chunk[1 << 16];
+  InputKind kind = InputKind::kWhole;
   for (;;) {
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      if (errno == EINTR) continue;
       *error = std::strerror(errno);
-      if (!stdinput) close(fd);
-      return false;
+      kind = InputKind::kFailed;
+      break;
     }
     bytes->insert(bytes->end(), chunk, chunk + got);
   }
   if (!stdinput) close(fd);
-  return true;
+  return kind;
 }
 
 }  // namespace zelktool

@@ -7,10 +7,15 @@
 
 namespace zelktool {
 
-// True when the input is "-" or a file whose position cannot be set.
-bool NeedsWholeRead(const std::string& path);
+enum class InputKind {
+  kSeekable,  // a file to read at positions: nothing was read
+  kWhole,     // "-" or an input that cannot seek: *bytes holds all of it
+  kFailed,    // *error holds the system's reason
+};
 
-// Reads every byte of the input; false with the system's reason in *error.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
+// Opens the input once and, unless it can seek, reads every byte of it (a pipe can be opened and
+// read only once).
+InputKind ReadUnlessSeekable(const std::string& path, std::vector<uint8_t>* bytes,
+                             std::string* error);
 
 }  // namespace zelktool

@@ -6,10 +6,42 @@
 namespace zelkdec {
 namespace {
 
-constexpr uint32_t kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+uint32_t RotateLeft(uint32_t x, uint32_t n) {
+  return (x << n) | (x >> (32 - n));
+}
+
+// The four round functions in the forms with fewest operations (F and G select bits).
+struct F {
+  static uint32_t Of(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
+};
+struct G {
+  static uint32_t Of(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
+};
+struct H {
+  static uint32_t Of(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+};
+struct I {
+  static uint32_t Of(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+};
+
+template <class Fn>
+void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t m, uint32_t sine,
+          uint32_t shift) {
+  a = b + RotateLeft(a + Fn::Of(b, c, d) + m + sine, shift);
+}
+
+// Sixteen steps of one round: message word k of step i is (first + i * stride) mod 16; the
+// registers rotate through a, d, c, b.
+template <class Fn>
+void Round(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* m,
+           const uint32_t* sine, const uint32_t* shifts, uint32_t first, uint32_t stride) {
+  for (uint32_t i = 0; i < 16; i += 4) {
+    Step<Fn>(a, b, c, d, m[(first + i * stride) % 16], sine[i], shifts[0]);
+    Step<Fn>(d, a, b, c, m[(first + (i + 1) * stride) % 16], sine[i + 1], shifts[1]);
+    Step<Fn>(c, d, a, b, m[(first + (i + 2) * stride) % 16], sine[i + 2], shifts[2]);
+    Step<Fn>(b, c, d, a, m[(first + (i + 3) * stride) % 16], sine[i + 3], shifts[3]);
+  }
+}
 
 // floor(abs(sin(i + 1)) * 2^32)
 constexpr uint32_t kSine[64] = {
@@ -22,41 +54,24 @@ constexpr uint32_t kSine[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-uint32_t RotateLeft(uint32_t x, uint32_t n) {
-  return (x << n) | (x >> (32 - n));
-}
+constexpr uint32_t kShifts[4][4] = {
+    {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
 }  // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 
+// Fully unrolled by the compiler: every index and shift above is a constant.
 void Md5::Block(const uint8_t* block) {
   uint32_t m[16];
   for (int i = 0; i < 16; ++i)
     m[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 |
            uint32_t(block[4 * i + 2]) << 16 | uint32_t(block[4 * i + 3]) << 24;
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (uint32_t i = 0; i < 64; ++i) {
-    uint32_t f, g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) % 16;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) % 16;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) % 16;
-    }
-    const uint32_t next = d;
-    d = c;
-    c = b;
-    b = b + RotateLeft(a + f + kSine[i] + m[g], kShift[i]);
-    a = next;
-  }
+  Round<F>(a, b, c, d, m, kSine, kShifts[0], 0, 1);
+  Round<G>(a, b, c, d, m, kSine + 16, kShifts[1], 1, 5);
+  Round<H>(a, b, c, d, m, kSine + 32, kShifts[2], 5, 3);
+  Round<I>(a, b, c, d, m, kSine + 48, kShifts[3], 0, 7);
   state_[0] += a;
   state_[1] += b;
   state_[2] += c;

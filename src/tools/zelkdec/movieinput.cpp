@@ -20,9 +20,19 @@ MovieInput::~MovieInput() {
 
 bool MovieInput::Prepare(const std::string& input, std::string* error) {
   name_ = input;
-  if (!zelktool::NeedsWholeRead(input)) return true;
   std::vector<uint8_t> bytes;
-  if (!zelktool::ReadWhole(input, &bytes, error)) return false;
+  std::string reason;
+  switch (zelktool::ReadUnlessSeekable(input, &bytes, &reason)) {
+    case zelktool::InputKind::kSeekable:
+      return true;
+    case zelktool::InputKind::kFailed:
+      // The open reports a file it cannot open in its own words.
+      if (input != "-") return true;
+      *error = input + ": " + reason;
+      return false;
+    case zelktool::InputKind::kWhole:
+      break;
+  }
   std::error_code ignored;
   std::filesystem::path dir = std::filesystem::temp_directory_path(ignored);
   if (ignored) dir = ".";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "outputsafety.h"
 #include "toolinfo.h"
 
 namespace zelkdec {
@@ -53,10 +54,8 @@ bool OutFile::Close(std::string* message) {
   if (!toStdout_ && std::fclose(file_) != 0) Fail();
   file_ = nullptr;
   if (!failed()) return true;
-  std::error_code error;
-  const bool regular = !toStdout_ && std::filesystem::is_regular_file(path_, error);
-  if (regular) std::filesystem::remove(path_, error);
-  *message = path_ + ": " + reason_ + (regular ? "; removed it" : "");
+  const bool removed = !toStdout_ && zelktool::RemoveIfRegular(path_);
+  *message = path_ + ": " + reason_ + (removed ? "; removed it" : "");
   return false;
 }
 

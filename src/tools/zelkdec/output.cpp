@@ -26,6 +26,11 @@ bool FrameOutput::Open(const Options& o, HZELK movie, std::string* error) {
     if (!digest_.Open("-", error)) return false;
     return o.percentPath.empty() || percent_.Open(o.percentPath, error);
   }
+  if ((!o.y4mPath.empty() || (alpha_ && !alphaPgm_)) && (width_ == 0 || height_ == 0)) {
+    *error = (o.y4mPath.empty() ? o.alphaPath : o.y4mPath) +
+             ": a YUV4MPEG2 stream cannot hold pictures of no pixels";
+    return false;
+  }
   if (!o.y4mPath.empty()) {
     if (!y4m_.Open(o.y4mPath, error)) return false;
     const zelk::enc::Y4mFormat format{width_, height_, movie->frameRate, movie->frameRateDiv};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "outputsafety.h"
 #include "pngwriter.h"
 #include "ppmwriter.h"
 #include "toolinfo.h"
@@ -80,8 +81,8 @@ bool ImageFrames::Write(HZELK movie, uint32_t n, std::string* error) {
   const std::string path = FrameFileName(pattern_, n);
   if (kind_ == ImageKind::kPng) return WritePng(path, pixels_.data(), w, h, alpha, error);
   if (WritePpm(path, pixels_.data(), w, h)) return true;
-  *error = path + ": " + zelktool::SystemReason() + "; removed it";
-  std::remove(path.c_str());
+  *error = path + ": " + zelktool::SystemReason();
+  if (zelktool::RemoveIfRegular(path)) *error += "; removed it";
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "outputsafety.h"
 #include "pngframes.h"
 #include "pngwriter.h"
 #include "toolinfo.h"
@@ -100,8 +101,8 @@ bool WritePng(const std::string& path, const uint8_t* argb, uint32_t width, uint
   const std::string reason = zelktool::SystemReason();
   const bool closed = std::fclose(f) == 0;
   if (written && closed) return true;
-  std::remove(path.c_str());
-  *error = path + ": " + reason + "; removed it";
+  *error = path + ": " + reason;
+  if (zelktool::RemoveIfRegular(path)) *error += "; removed it";
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "outputsafety.h"
 #include "pngframes.h"
 #include "toolinfo.h"
 
@@ -70,12 +71,11 @@ bool WritePng(const std::string& path, const uint8_t* argb, uint32_t width, uint
   const std::string reason = zelktool::SystemReason();
   const bool closed = std::fclose(f) == 0;
   if (encoded && flushed && closed) return true;
-  std::remove(path.c_str());
   *error = path + ": " +
            (!width || !height       ? std::string("a PNG file cannot hold a picture of no pixels")
             : !failure.text.empty() ? failure.text
-                                    : reason) +
-           "; removed it";
+                                    : reason);
+  if (zelktool::RemoveIfRegular(path)) *error += "; removed it";
   return false;
 }
 

@@ -120,7 +120,8 @@ int RunEncode(const Options& o) {
     layout.height = video.height();
     layout.frameRate = rateNum;
     layout.frameRateDiv = rateDen;
-    layout.flags = (o.grey ? 0x20000u : 0) | (alpha ? 0x100000u : 0) | (o.scaleMode << 28);
+    layout.flags = (o.grey ? ZELK_MOVIE_GREY : 0) | (alpha ? ZELK_MOVIE_ALPHA : 0) |
+                   (o.scaleMode << ZELK_MOVIE_SCALE_SHIFT);
     layout.tracks = audio.Specs();
 
     // The reader's one-second window: the rate rounded to whole frames.

@@ -1,6 +1,7 @@
 #include "outputfile.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -64,7 +65,7 @@ void OutputFile::Commit(const std::vector<uint8_t>& head) {
   if (!packets_) fail();
   if (target_.kind == zelktool::OutputTarget::kStdout) {
     CopyTo(std::cout, head);
-    if (!std::cout) fail();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) fail();
   } else if (target_.kind == zelktool::OutputTarget::kDirect) {
     std::ofstream out(target_.path, std::ios::binary);
     if (!out) fail();

@@ -8,10 +8,15 @@
 namespace zelkinfo {
 
 bool MovieFile::Open(const std::string& path) {
-  if (zelktool::NeedsWholeRead(path)) {
-    inMemory_ = zelktool::ReadWhole(path, &whole_, &reason_);
-    size_ = whole_.size();
-    return inMemory_;
+  switch (zelktool::ReadUnlessSeekable(path, &whole_, &reason_)) {
+    case zelktool::InputKind::kFailed:
+      return false;
+    case zelktool::InputKind::kWhole:
+      inMemory_ = true;
+      size_ = whole_.size();
+      return true;
+    case zelktool::InputKind::kSeekable:
+      break;
   }
   in_.open(path, std::ios::binary);
   if (!in_) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -18,6 +19,9 @@ namespace {
 bool Finished(std::ostream& out, const std::string& path) {
   out.flush();
   if (auto* file = dynamic_cast<std::ofstream*>(&out)) file->close();
+  // Standard output's own buffer keeps a failed write to itself until it is flushed.
+  if (&out == &std::cout && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    out.setstate(std::ios::badbit);
   if (out) return true;
   zelktool::Report("zelksynth", path == "-" ? "standard output" : path, zelktool::SystemReason());
   return false;

@@ -5,6 +5,7 @@
 
 #include "clip.h"
 #include "options.h"
+#include "outputsafety.h"
 #include "sdk/encode/media/wavwriter.h"
 #include "toolinfo.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   if (!ok) {
     // No half-written clip left behind.
     for (const std::string& path : {options.video, options.alpha, options.audio}) {
-      if (!path.empty() && path != "-") std::remove(path.c_str());
+      if (!path.empty()) zelktool::RemoveIfRegular(path);
     }
     return zelktool::kExitFailure;
   }

@@ -257,22 +257,28 @@ TEST_F(FileProviderRing, SuspendStopsReadAheadAndResumeAtOnceReadsAStep) {
   EXPECT_EQ(h.io()->bytesRead, 0x20000u - kHeader);
 }
 
-// The movie claims more bytes than the file has: the read that meets the end, in the background
-// or for a frame, sets readError, after which nothing more is read or delivered.
-TEST(FileProviderErrors, ShortReadsSetReadErrorAndStopReading) {
+// The movie claims more bytes than the file has. The background read that meets the end keeps
+// what it got and reads no further; only a frame read that reaches past the end sets readError,
+// after which nothing more is read or delivered.
+TEST(FileProviderErrors, OnlyAFrameReachingPastTheEndIsAReadError) {
+  constexpr uint32_t kFileSize = 0x30000;
+  constexpr uint32_t kInside = 0x100;
   for (const bool background : {true, false}) {
     ProviderHarness h;
-    constexpr uint32_t kFileSize = 0x30000;
     h.OpenStreaming(PatternFile("short.zlk", kFileSize).path(), 0x50000, kHeader, 0x40000);
     std::vector<uint8_t> out(0x40000);
     if (background) {
       h.Fill();
       EXPECT_EQ(h.io()->bytesRead, kFileSize - kHeader);
-    } else {
-      EXPECT_EQ(h.io()->ReadFrame(h.io(), 1, kHeader, out.data(), 0x40000), kFileSize - kHeader);
+      EXPECT_EQ(h.io()->readError, 0u);
+      EXPECT_EQ(h.io()->Idle(h.io()), 0);
     }
-    EXPECT_EQ(h.io()->readError, 1u);
-    EXPECT_EQ(h.io()->ReadFrame(h.io(), 2, kHeader, out.data(), 100), 0u);
+    EXPECT_EQ(h.io()->ReadFrame(h.io(), 1, kHeader, out.data(), kInside), kInside);
+    EXPECT_EQ(h.io()->readError, 0u) << background;
+    EXPECT_EQ(h.io()->ReadFrame(h.io(), 2, kHeader + kInside, out.data(), 0x30000),
+              kFileSize - kHeader - kInside);
+    EXPECT_EQ(h.io()->readError, 1u) << background;
+    EXPECT_EQ(h.io()->ReadFrame(h.io(), 3, kHeader, out.data(), 100), 0u);
     EXPECT_EQ(h.io()->Idle(h.io()), 0);
     EXPECT_EQ(h.io()->bytesRead, kFileSize - kHeader);
   }

@@ -144,9 +144,12 @@ TEST_F(IoThreadPasses, AProviderReadErrorStopsServingTheMovie) {
   a.get()->io.readError = 1;
   a.SetBuffer(0, 1000);
   RunPasses();
-  EXPECT_EQ(a.get()->readError, 1u);
   EXPECT_EQ(a.provider()->frameReads, 0);
   EXPECT_EQ(a.provider()->idleSteps, 0);
+  // The movie's own field, which callers read plainly, is set on the caller's thread only.
+  EXPECT_EQ(a.get()->readError, 0u);
+  TakeReadError(a.get());
+  EXPECT_EQ(a.get()->readError, 1u);
 }
 
 TEST_F(IoThreadPasses, AMovieBusyWithItsOwnReadIsServedOnceItIsFree) {

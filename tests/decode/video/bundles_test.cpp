@@ -50,7 +50,7 @@ class BundleRig {
     ReadPlaneTrees(&r, &pb);
   }
   void Refill() { RefillBundles(&r, &pb, dataEnd_, oldLayout_); }
-  size_t BitPosition() const { return r.WordPosition() * 8 - r.count; }
+  size_t BitPosition() const { return r.WordPosition() * 8 - r.WordBits(); }
   Bundle& B(uint32_t i) { return pb.bundles[i]; }
   int Value(uint32_t i, uint32_t k) {
     if (i == kBundleDcIntra || i == kBundleDcInter)

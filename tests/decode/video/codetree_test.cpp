@@ -42,7 +42,7 @@ CodeTree ReadBack(const enc::VideoBitWriter& w, size_t* bitsRead = nullptr) {
   r.Start(bytes.data(), bytes.size(), 0);
   CodeTree tree;
   ReadCodeTree(&r, &tree);
-  if (bitsRead) *bitsRead = r.WordPosition() * 8 - r.count;
+  if (bitsRead) *bitsRead = r.WordPosition() * 8 - r.WordBits();
   return tree;
 }
 

@@ -26,7 +26,7 @@ inline VideoBitReader ReaderOver(const std::vector<uint8_t>& bytes) {
 }
 
 inline size_t BitsConsumed(const VideoBitReader& r) {
-  return r.WordPosition() * 8 - r.count;
+  return r.WordPosition() * 8 - r.WordBits();
 }
 
 inline size_t BitLength(std::string_view bits) {

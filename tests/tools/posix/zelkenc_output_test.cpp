@@ -1,6 +1,8 @@
 // Where zelkenc's movie goes: devices, pipes and standard output are written straight through,
 // a symbolic link writes the file it names, an output that is an input is refused, and an
 // interrupted run leaves no temporary file.
+// POSIX only: the cases need pipes, devices, links and signals.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -130,3 +132,5 @@ TEST_F(ZelkencOutput, AnInterruptedRunRemovesItsTemporaryFiles) {
 
 }  // namespace
 }  // namespace zelk::test
+
+#endif  // _WIN32

@@ -107,7 +107,7 @@ const Case kCases[] = {
     {"", "m /D208",
      [](PlayerOptions& o) {
        o.displayFlags = 0x800000, o.displayWidth = 640, o.displayHeight = 480;
-       o.displayDepth = 32;
+       o.displayDepth = 32, o.displayMode = 208;
      },
      "m"},
     {"", "m /D14 /D700", [](PlayerOptions&) {}, nullptr},  // the second /D is left over

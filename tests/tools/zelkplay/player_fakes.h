@@ -229,11 +229,12 @@ class FakeHost final : public Host {
     return std::make_unique<FakeDisplay>(display);
   }
   Size MeasureText(const char*) override { return textSize; }
+  void PaintBorders(zelkplay::Rect) override {}
+  void FitPosition(int32_t*, int32_t*) override {}
   void DrawStatsLine(const std::string& text, Rect area) override {
     statsText = text;
     statsArea = area;
   }
-  void EndFrame() override {}
   void MessageBox(const char* title, const std::string& text, Box kind) override {
     boxes.push_back({title, text, kind});
   }

@@ -11,8 +11,9 @@ namespace {
 constexpr uint32_t kUnity = 0x10000;
 constexpr uint32_t kCentre = 0x8000;
 constexpr uint32_t kQueueBuffers = 8;
-// The device buffer's length is about 20 ms (shorter ones run dry on a busy machine).
-constexpr uint32_t kDeviceBufferDivisor = 50;
+// The device buffer holds about 50 to 100 ms: shorter ones run dry on a busy machine (the
+// sound server then plays silence in the middle of the sound).
+constexpr uint32_t kDeviceBufferDivisor = 20;
 constexpr uint32_t kMinDeviceSamples = 256;
 // The consumption is seen in whole device buffers, so the rate is judged over 4 s at least.
 constexpr RateTrackerRules kRateRules = {1600, 4000};
@@ -134,7 +135,8 @@ int Sdl2Ready(AudioTrack* t) {
       p.started = 0;
       p.submittedBytes = 0;
       Calls().pause(p.device, 1);
-    } else {
+    } else if (taken != 0) {
+      // Only right after the device took a buffer is the count free of a partial buffer.
       RateTrackerFeed(&p.rate, kRateRules, t, true, taken, Calls().milliseconds());
     }
   }
@@ -157,7 +159,8 @@ int Sdl2Submit(AudioTrack* t, uint32_t bytes) {
   if (!Calls().queue(p.device, p.staging, bytes)) return 0;
   p.queuedTotal += bytes;
   p.submittedBytes += bytes;
-  if (!p.started && p.submittedBytes >= p.startThreshold) {
+  // After running dry near the end there may be less left than the start amount.
+  if (!p.started && (p.submittedBytes >= p.startThreshold || p.queuedTotal >= p.movieBytes)) {
     p.started = 1;
     p.rate.startTime = Calls().milliseconds();
     if (!p.paused) Calls().pause(p.device, 0);

@@ -65,13 +65,16 @@ class Host {
   virtual void PlaceWindow(int32_t x, int32_t y, uint32_t width, uint32_t height) = 0;
   virtual void ShowWindow(bool show) = 0;
   virtual void WindowPosition(int32_t* x, int32_t* y) = 0;
+  // Adjusts a proposed picture position on the screen to what the display buffer opened last
+  // can show.
+  virtual void FitPosition(int32_t* x, int32_t* y) = 0;
   virtual std::unique_ptr<Display> OpenDisplay(uint32_t width, uint32_t height,
                                                uint32_t displayFlags, std::string* error) = 0;
   virtual Size MeasureText(const char* text) = 0;
+  // Paints the client area black around the picture (the picture itself is left alone).
+  virtual void PaintBorders(Rect picture) = 0;
   // The statistics line, yellow on black, centred in `area`.
   virtual void DrawStatsLine(const std::string& text, Rect area) = 0;
-  // A frame (or a repaint) is complete: show it.
-  virtual void EndFrame() = 0;
   virtual void MessageBox(const char* title, const std::string& text, Box kind) = 0;
   // A remark for the user that needs no box (printed to stderr).
   virtual void Note(const std::string& text) = 0;

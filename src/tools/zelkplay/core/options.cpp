@@ -58,6 +58,7 @@ void TakeDisplayMode(int32_t v, PlayerOptions* o) {
   o->displayWidth = kResolutions[size].width;
   o->displayHeight = kResolutions[size].height;
   o->displayDepth = kDepthCodes[depth];
+  o->displayMode = static_cast<uint32_t>(v);
 }
 
 bool LeftoverIsNames(const std::string& text) {

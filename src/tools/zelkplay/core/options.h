@@ -41,6 +41,7 @@ struct PlayerOptions {
   uint32_t convertFlags = 0;
   uint32_t displayFlags = 0;
   uint32_t displayWidth = 0, displayHeight = 0, displayDepth = 0;  // 0: the current screen's
+  uint32_t displayMode = 0;  // the /D value that chose them, for the display buffer
   uintptr_t parentWindow = 0;
   std::string profilerText;  // the /+ text; no effect on playback
 

@@ -150,6 +150,7 @@ void Player::PlaceWindowFor(Size picture) {
   }
   if (o_.blackBackground) {
     // The window covers the screen; the picture sits at (x, y) inside it.
+    host_.FitPosition(&x, &y);
     host_.PlaceWindow(0, 0, screen.width, screen.height);
     picture_ = {x, y, static_cast<int32_t>(picture.width), static_cast<int32_t>(picture.height)};
   } else {
@@ -159,6 +160,7 @@ void Player::PlaceWindowFor(Size picture) {
   clientWidth_ = o_.blackBackground ? screen.width : width;
   host_.ShowWindow(true);
   display_->SetOffset(picture_.x, picture_.y + static_cast<int32_t>(statusHeight_));
+  host_.PaintBorders(PictureInClient());
 }
 
 Player::LoopEnd Player::MessageLoop() {
@@ -278,7 +280,6 @@ void Player::FrameStep() {
     host_.DrawStatsLine(StatsLineText(stats), {0, picture_.y, static_cast<int32_t>(clientWidth_),
                                                static_cast<int32_t>(statusHeight_)});
   }
-  host_.EndFrame();
   if (pauseRequest_) lib_.Pause(movie_, 1);
 }
 
@@ -341,7 +342,13 @@ void Player::OnResize(uint32_t cw, uint32_t ch) {
     Recentre(cw, ch);
   }
   if (display_) display_->SetOffset(picture_.x, picture_.y + static_cast<int32_t>(statusHeight_));
+  host_.PaintBorders(PictureInClient());
   Tick();
+}
+
+Rect Player::PictureInClient() const {
+  return {picture_.x, picture_.y + static_cast<int32_t>(statusHeight_), picture_.width,
+          picture_.height};
 }
 
 void Player::OnFocus(bool gained) {
@@ -350,10 +357,10 @@ void Player::OnFocus(bool gained) {
 }
 
 void Player::OnPaint() {
+  host_.PaintBorders(PictureInClient());
   convertFlags_ |= ZELK_CONVERT_ALL;
   if (display_) {
     display_->Blit(nullptr, 0);
-    host_.EndFrame();
   }
   Tick();
 }

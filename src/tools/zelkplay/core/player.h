@@ -49,6 +49,7 @@ class Player {
   void PlaceWindowFor(Size picture);
   void Recentre(uint32_t clientWidth, uint32_t clientHeight);
   void CloseMovie();
+  Rect PictureInClient() const;
   int Finish();
 
   Library& lib_;

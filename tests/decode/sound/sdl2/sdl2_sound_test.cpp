@@ -84,9 +84,9 @@ TEST_F(Sdl2Sound, SizesFollowTheDeviceFormat) {
   struct Case {
     uint32_t rate, bits, channels, bufferBytes, startThreshold, lowWater, samples, latencyMs;
   };
-  for (const Case c : {Case{44100, 16, 2, 8832, 35296, 8832, 1024, 23},
-                       Case{22050, 8, 1, 1120, 4416, 2240, 512, 23},
-                       Case{48000, 16, 1, 4800, 19200, 4800, 1024, 21}}) {
+  for (const Case c : {Case{44100, 16, 2, 8832, 35296, 8832, 4096, 92},
+                       Case{22050, 8, 1, 1120, 4416, 2240, 2048, 92},
+                       Case{48000, 16, 1, 4800, 19200, 4800, 4096, 85}}) {
     track_ = {};
     g_sdl.opens.clear();
     ASSERT_TRUE(Open(c.rate, c.bits, c.channels));
@@ -142,6 +142,12 @@ TEST_F(Sdl2Sound, AMovieShorterThanTheStartAmountPlaysOnceAllOfItIsQueued) {
   EXPECT_TRUE(g_sdl.pauses.empty());
   ASSERT_TRUE(Feed(3504));
   EXPECT_EQ(g_sdl.pauses, (std::vector<int>{0}));
+  // Running dry after the whole movie was queued: whatever comes next plays at once.
+  g_sdl.pending = 0;
+  EXPECT_TRUE(track_.ops.ready(&track_));
+  EXPECT_EQ(track_.underrun, 1u);
+  ASSERT_TRUE(Feed(400));
+  EXPECT_EQ(g_sdl.pauses, (std::vector<int>{0, 1, 0}));
 }
 
 TEST_F(Sdl2Sound, RateFactorFollowsWhatTheDeviceReallyConsumes) {

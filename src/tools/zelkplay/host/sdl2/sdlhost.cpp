@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "src/tools/zelkplay/core/commandline.h"
-#include "src/tools/zelkplay/host/sdl2/sdldisplay.h"
+#include "src/tools/zelkplay/host/sdl2/bufferdisplay.h"
 
 namespace zelkplay {
 namespace {
@@ -26,32 +26,6 @@ bool WantsHeadless() {
 }
 
 }  // namespace
-
-// Forgets itself in the host when closed, so that EndFrame never draws a closed buffer.
-class SdlHost::ShownDisplay final : public Display {
- public:
-  ShownDisplay(SdlHost& host, std::unique_ptr<SdlDisplay> d) : host_(host), d_(std::move(d)) {
-    host_.shown_ = d_.get();
-  }
-  ~ShownDisplay() override {
-    if (host_.shown_ == d_.get()) host_.shown_ = nullptr;
-  }
-  uint32_t ConvertFlags() override { return d_->ConvertFlags(); }
-  uint32_t BufferFlags() override { return d_->BufferFlags(); }
-  bool Lock(PixelArea* a) override { return d_->Lock(a); }
-  void Unlock() override { d_->Unlock(); }
-  void Blit(const ZelkRect* r, int32_t n) override {
-    host_.shown_ = d_.get();
-    d_->Blit(r, n);
-  }
-  void SetScale(uint32_t w, uint32_t h) override { d_->SetScale(w, h); }
-  void SetOffset(int32_t x, int32_t y) override { d_->SetOffset(x, y); }
-  DisplayDescription Describe() override { return d_->Describe(); }
-
- private:
-  SdlHost& host_;
-  std::unique_ptr<SdlDisplay> d_;
-};
 
 SdlHost::SdlHost() : headless_(WantsHeadless()) {}
 
@@ -142,9 +116,6 @@ bool SdlHost::CreateWindow(const PlayerOptions& o) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     Note("no display: playing headless (no window; message boxes are only printed)");
   }
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Note(std::string("SDL video: ") + SDL_GetError());
@@ -160,12 +131,7 @@ bool SdlHost::CreateWindow(const PlayerOptions& o) {
   window_ = SDL_CreateWindow("Zelk Video Player", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              32, 32, flags);
   if (!window_) return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    return false;
-  }
+  displayMode_ = o.displayMode;
   if (o.hideCursor) SDL_ShowCursor(SDL_DISABLE);
   if (TTF_Init() == 0) {
     const char* path = std::getenv("ZELKPLAY_FONT");
@@ -177,11 +143,6 @@ bool SdlHost::CreateWindow(const PlayerOptions& o) {
 }
 
 void SdlHost::DestroyWindow() {
-  if (statsText_) SDL_DestroyTexture(statsText_);
-  statsText_ = nullptr;
-  shown_ = nullptr;
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
   if (window_) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -211,15 +172,14 @@ void SdlHost::WindowPosition(int32_t* x, int32_t* y) {
   if (window_) SDL_GetWindowPosition(window_, x, y);
 }
 
-std::unique_ptr<Display> SdlHost::OpenDisplay(uint32_t width, uint32_t height, uint32_t,
-                                              std::string* error) {
-  if (!renderer_) {
+std::unique_ptr<Display> SdlHost::OpenDisplay(uint32_t width, uint32_t height,
+                                              uint32_t displayFlags, std::string* error) {
+  if (!window_) {
     *error = "There is no window to show the movie in.";
     return nullptr;
   }
-  std::unique_ptr<SdlDisplay> d = SdlDisplay::Open(renderer_, width, height, error);
-  if (!d) return nullptr;
-  return std::make_unique<ShownDisplay>(*this, std::move(d));
+  if (displayFlags & ZELK_DISPLAY_CHANGE_MODE) DisplayRequestMode(displayMode_);
+  return BufferDisplay::Open(window_, width, height, displayFlags, error);
 }
 
 Size SdlHost::MeasureText(const char* text) {
@@ -229,28 +189,44 @@ Size SdlHost::MeasureText(const char* text) {
   return {static_cast<uint32_t>(std::strlen(text) * 8), 16};
 }
 
-void SdlHost::DrawStatsLine(const std::string& text, Rect area) {
-  statsArea_ = {area.x, area.y, area.width, area.height};
-  if (statsText_) SDL_DestroyTexture(statsText_);
-  statsText_ = nullptr;
-  if (!font_ || !renderer_) return;
-  SDL_Surface* s = TTF_RenderUTF8_Shaded(font_, text.c_str(), {255, 255, 0, 255}, {0, 0, 0, 255});
-  if (!s) return;
-  statsText_ = SDL_CreateTextureFromSurface(renderer_, s);
-  statsRect_ = {area.x + area.width / 2 - s->w / 2, area.y, s->w, s->h};
-  SDL_FreeSurface(s);
+void SdlHost::PaintBorders(Rect p) {
+  SDL_Surface* screen = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!screen) return;
+  int right = p.x + p.width, bottom = p.y + p.height;
+  SDL_Rect bands[4] = {{0, 0, p.x, screen->h},
+                       {right, 0, screen->w - right, screen->h},
+                       {p.x, 0, p.width, p.y},
+                       {p.x, bottom, p.width, screen->h - bottom}};
+  SDL_Rect shown[4];
+  int n = 0;
+  for (const SDL_Rect& r : bands) {
+    SDL_Rect clipped;
+    SDL_Rect all{0, 0, screen->w, screen->h};
+    if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &all, &clipped)) shown[n++] = clipped;
+  }
+  for (int i = 0; i < n; ++i) SDL_FillRect(screen, &shown[i], SDL_MapRGB(screen->format, 0, 0, 0));
+  if (n) SDL_UpdateWindowSurfaceRects(window_, shown, n);
 }
 
-void SdlHost::EndFrame() {
-  if (!renderer_) return;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (shown_) {
-    SDL_Rect dst = shown_->Destination();
-    SDL_RenderCopy(renderer_, shown_->Texture(), nullptr, &dst);
+void SdlHost::DrawStatsLine(const std::string& text, Rect area) {
+  SDL_Surface* screen = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!screen || area.width <= 0 || area.height <= 0) return;
+  SDL_Rect all{area.x, area.y, area.width, area.height};
+  SDL_FillRect(screen, &all, SDL_MapRGB(screen->format, 0, 0, 0));
+  if (font_) {
+    SDL_Surface* line =
+        TTF_RenderUTF8_Shaded(font_, text.c_str(), {255, 255, 0, 255}, {0, 0, 0, 255});
+    if (line) {
+      SDL_Rect at{area.x + area.width / 2 - line->w / 2, area.y, line->w, line->h};
+      SDL_SetClipRect(screen, &all);
+      SDL_BlitSurface(line, nullptr, screen, &at);
+      SDL_SetClipRect(screen, nullptr);
+      SDL_FreeSurface(line);
+    }
   }
-  if (statsText_) SDL_RenderCopy(renderer_, statsText_, nullptr, &statsRect_);
-  SDL_RenderPresent(renderer_);
+  SDL_Rect all2 = all;
+  SDL_Rect bounds{0, 0, screen->w, screen->h};
+  if (SDL_IntersectRect(&all, &bounds, &all2)) SDL_UpdateWindowSurfaceRects(window_, &all2, 1);
 }
 
 void SdlHost::MessageBox(const char* title, const std::string& text, Box kind) {

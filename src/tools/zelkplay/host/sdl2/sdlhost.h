@@ -1,8 +1,10 @@
 // The player's window, events, text and message boxes on SDL2 (Linux). Differences from the
 // Windows window: SDL has no frame-without-caption style (window style 1 is borderless like 2),
 // no modal loop to keep alive (no timer), and no transparent cursor resource (the cursor is
-// hidden with SDL_ShowCursor). Headless (no display, or ZELKPLAY_HEADLESS=1): SDL's offscreen
-// video, no window on screen, message boxes only printed.
+// hidden with SDL_ShowCursor). The picture goes through the library's display buffer, which draws
+// into the window's surface; the borders and the statistics line are drawn there too. Headless (no
+// display, or ZELKPLAY_HEADLESS=1): SDL's offscreen video, no window on screen, message boxes only
+// printed.
 #ifndef ZELKPLAY_HOST_SDL2_SDLHOST_H
 #define ZELKPLAY_HOST_SDL2_SDLHOST_H
 
@@ -10,10 +12,9 @@
 #include <SDL_ttf.h>
 
 #include "src/tools/zelkplay/core/host.h"
+#include "zelk/zelkdisplay.h"
 
 namespace zelkplay {
-
-class SdlDisplay;
 
 class SdlHost final : public Host {
  public:
@@ -36,24 +37,21 @@ class SdlHost final : public Host {
   std::unique_ptr<Display> OpenDisplay(uint32_t width, uint32_t height, uint32_t displayFlags,
                                        std::string* error) override;
   Size MeasureText(const char* text) override;
+  void PaintBorders(Rect picture) override;
+  void FitPosition(int32_t* x, int32_t* y) override { DisplayBufferFitPosition(x, y); }
   void DrawStatsLine(const std::string& text, Rect area) override;
-  void EndFrame() override;
   void MessageBox(const char* title, const std::string& text, Box kind) override;
   void Note(const std::string& text) override;
   std::string ProgramPath() override;
   std::string FileSystemName(const std::string& name) override;
 
  private:
-  class ShownDisplay;
   bool headless_ = false;
   bool videoStarted_ = false;
   bool quitPosted_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   TTF_Font* font_ = nullptr;
-  SDL_Texture* statsText_ = nullptr;
-  SDL_Rect statsArea_{}, statsRect_{};
-  SdlDisplay* shown_ = nullptr;  // the display buffer drawn by EndFrame
+  uint32_t displayMode_ = 0;  // the /D value, requested before each open that changes the mode
 };
 
 }  // namespace zelkplay
