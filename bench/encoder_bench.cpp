@@ -32,10 +32,12 @@ zelk::enc::VideoFormat Format() {
 }
 
 // One key frame, then predicted frames, as zelkenc codes a scene.
-std::vector<std::vector<uint8_t>> EncodeClip(zelk::enc::Preset preset, double* psnr) {
+std::vector<std::vector<uint8_t>> EncodeClip(zelk::enc::Preset preset, double* psnr,
+                                             uint32_t threads = 1) {
   zelk::enc::FrameEncoder encoder(Format());
   zelk::enc::FrameSettings settings;
   settings.preset = preset;
+  settings.threads = threads;
   settings.lambda = zelk::enc::LambdaForQuality(60);
   std::vector<std::vector<uint8_t>> parts;
   uint64_t sse = 0, pixels = 0;
@@ -69,6 +71,22 @@ BENCHMARK(BM_Encode)
     ->Arg(int(zelk::enc::Preset::kSlow))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The medium preset with the planes coded on 1 to 3 threads (zelkenc --threads).
+void BM_EncodeThreads(benchmark::State& state) {
+  Clip();
+  for (auto _ : state) EncodeClip(zelk::enc::Preset::kMedium, nullptr, uint32_t(state.range(0)));
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EncodeThreads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_DecodeEncoded(benchmark::State& state) {
   const auto parts = EncodeClip(zelk::enc::Preset::kMedium, nullptr);

@@ -74,6 +74,10 @@ class TimedLibrary final : public zelkplay::Library {
   const ZelkRect* DirtyRects(HZELK m) override { return l.DirtyRects(m); }
   void GetRealtime(HZELK m, ZelkRealtimeStats* s) override { l.GetRealtime(m, s); }
   void GetSummary(HZELK m, ZelkPlaybackSummary* s) override { l.GetSummary(m, s); }
+  std::vector<zelkplay::PlayingTrack> PlayingTracks(HZELK m) override { return l.PlayingTracks(m); }
+  void SetSpeakers(HZELK m, uint32_t id, const uint32_t* s, uint32_t n) override {
+    l.SetSpeakers(m, id, s, n);
+  }
 };
 
 // A 32-bit picture in memory; the blit copies the changed rectangles into a second one, as a

@@ -10,7 +10,7 @@ constexpr unsigned char kOriginHeap = 0;
 }  // namespace
 
 void* NuvAlloc(uint32_t size, const char* /*sourceFile*/, int /*line*/) {
-  if (size == 0 || size == 0xFFFFFFFFu) return nullptr;
+  if (size == 0 || size == 0xFFFFFFFFu || NuvAllocFailsNow()) return nullptr;
   auto* raw = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size) + kExtra));
   if (!raw) return nullptr;
   const uintptr_t distance = kExtra - (reinterpret_cast<uintptr_t>(raw) % 32);

@@ -50,7 +50,10 @@ wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debu
   /d 'no-such-debugger.exe' /f >/dev/null
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-wineserver -p  # one server for every process that follows (10 ms a start instead of seconds)
+# One server for every process that follows (10 ms a start instead of seconds), once the
+# server that the set-up started has gone.
+wineserver -w
+wineserver -p
 
 echo "== unit tests under Wine =="
 # One process per test, as on Linux. Wine's timers are coarse under load: a test that misses its
@@ -60,3 +63,12 @@ ctest --test-dir "$windows" -j "$(nproc 2>/dev/null || echo 2)" --output-on-fail
 
 echo "== zelkdec.exe against zelkdec =="
 bash "$root/scripts/compare-windows-decode.sh" "$linux/src/tools" "$windows/src/tools" "$work/movies"
+
+echo "== platform costs: Windows build under Wine against Linux (ns per call; Wine is no speed reference) =="
+if [ -x "$linux/bench/zelk_platform_timing" ] && [ -f "$windows/bench/zelk_platform_timing.exe" ]; then
+  wine "$windows/bench/zelk_platform_timing.exe" >"$work/timing-windows.txt"
+  "$linux/bench/zelk_platform_timing" >"$work/timing-linux.txt"
+  awk 'NR == FNR { linux[$1] = $2; next }
+       { printf "%-28s %10.1f %10.1f %8.2fx\n", $1, $2, linux[$1], $2 / linux[$1] }' \
+    "$work/timing-linux.txt" "$work/timing-windows.txt"
+fi

@@ -16,6 +16,7 @@
 
 #include "decode/frame/doframe_fixture.h"
 #include "decode/movie_fixture.h"
+#include "tests/display/few_changes_movie.h"
 #include "zelk/zelkdisplay.h"
 
 namespace zelk::display::test {
@@ -195,6 +196,48 @@ TEST_F(SdlDisplay, EveryStyleShowsTheDecodedFrame) {
     if (shown.pixels.empty()) continue;
     EXPECT_LE(Distance(shown, c.scale), c.tolerance)
         << DisplayStyleName(c.style) << " at " << c.scale << "x";
+  }
+}
+
+TEST_F(SdlDisplay, DirtyRectangleBlitsKeepTheWholeFrameOnScreen) {
+  const std::vector<uint8_t> bytes = FewChangesMovie();
+  struct Case {
+    uint32_t style, tolerance;
+  } cases[] = {{BlitDibSection, 0},
+               {BlitOffscreenVideoRgb, 0},
+               {BlitOffscreenSystemRgb, 0},
+               {BlitOffscreenYUY2, 4}};
+  for (const Case& c : cases) {
+    HZELK movie = ZelkOpenMovie(bytes.data(), ZELK_OPEN_FROM_MEMORY);
+    ASSERT_NE(movie, nullptr) << ZelkGetError();
+    const uint32_t w = movie->width, h = movie->height;
+    DisplayBuffer* b = DisplayBufferOpen(window_, w, h, c.style);
+    ASSERT_NE(b, nullptr) << DisplayBufferGetError();
+    DisplayBufferSetOffset(b, kOffsetY, kOffsetX);
+    std::vector<uint32_t> whole(size_t(w) * h);
+    for (uint32_t frame = 1; frame <= movie->frameCount; ++frame) {
+      ASSERT_EQ(ZelkDecodeFrameAsync(movie, 0, 0), 1);
+      ZelkDecodeFrameWait(movie);
+      const bool redraw = (b->flags & BufferDirty) != 0;
+      ASSERT_EQ(DisplayBufferLock(b), 1);
+      ZelkConvertFrame(movie, b->memory, b->pitch, h, w, h, b->flags | (redraw ? ConvertAll : 0));
+      DisplayBufferUnlock(b);
+      if (redraw) {
+        DisplayBufferBlit(b, nullptr, 0);
+      } else {
+        const int32_t count = ZelkGetDirtyRects(movie, b->flags);
+        DisplayBufferBlit(b, ZelkDirtyRects(movie), uint32_t(count));
+      }
+      ZelkConvertFrame(movie, whole.data(), int32_t(w * 4), h, w, h, Xrgb32 | ConvertAll);
+      const Image shown = ReadBack(window_, w, h);
+      uint32_t worst = 0;
+      for (uint32_t i = 0; i < whole.size(); ++i)
+        worst = std::max(worst, ChannelDistance(shown.pixels[i], whole[i] & 0xFFFFFF));
+      EXPECT_LE(worst, c.tolerance) << DisplayStyleName(c.style) << ", frame " << frame;
+      ZelkAdvanceFrame(movie);
+    }
+    DisplayBufferClose(b);
+    ZelkCloseMovie(movie);
   }
 }
 

@@ -82,4 +82,7 @@ for c in "${cases[@]}"; do
   wait "$run" || { result="$result; test failed: $(tail -n 5 "$dir/log" | tr '\n' ' ')"; failed=1; }
   echo "style $style at ${scale}x (${name:-?}): $result"
 done
+
+echo "== zelkshow plays a movie in a window (Windows build) =="
+wine "$tests" --gtest_filter='Zelkshow*' --gtest_brief=1 || failed=1
 exit $failed

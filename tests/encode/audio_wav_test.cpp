@@ -123,6 +123,9 @@ TEST(AudioWavReaderTest, DamagedOrUnsupportedFilesAreClearErrors) {
       {"three channels", Riff(Fmt(1, 3, 8000, 16) + data), "3 channels"},
       {"rate 0", Riff(Fmt(1, 1, 0, 16) + data), "sample rate of 0 Hz"},
       {"rate above 65535", Riff(Fmt(1, 2, 96000, 16) + data), "sample rate of 96000 Hz"},
+      {"every problem at once", Riff(Fmt(1, 6, 96000, 24) + data),
+       "6 channels, 24-bit samples, a sample rate of 96000 Hz; only mono or stereo 8- or 16-bit "
+       "PCM at 1 to 65535 Hz can be read: convert the file"},
       {"block size wrong",
        Riff(Chunk("fmt ", U16(1) + U16(2) + U32(8000) + U32(32000) + U16(2) + U16(16)) + data),
        "block size 2 does not match 2 channels of 16 bits"},

@@ -1,10 +1,11 @@
 // The frame encoder's reconstruction is what the library decodes from its output, frame after
-// frame, for every preset and layout.
+// frame, for every preset and layout; coding the planes on several threads gives the same bytes.
 #include "sdk/encode/video/enc/frameencoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sdk/encode/video/enc/syntheticclip.h"
 #include "tests/encode/decoder_rig.h"
@@ -38,10 +39,15 @@ TEST_P(ReconstructionTest, DecoderSeesTheEncodersPictures) {
   enc::FrameSettings settings;
   settings.preset = c.preset;
   settings.lambda = c.lambda;
+  enc::FrameEncoder threaded(format);
+  enc::FrameSettings threadedSettings = settings;
+  threadedSettings.threads = 4;
   for (uint32_t i = 0; i < kFrames; ++i) {
     clip.Draw(i, 5);  // a cut at frame 5
     const bool key = i == 0 || encoder.IsSceneCut(clip.Picture());
-    decoder.Decode(encoder.Encode(clip.Picture(), key, settings));
+    const std::vector<uint8_t> bytes = encoder.Encode(clip.Picture(), key, settings);
+    ASSERT_EQ(threaded.Encode(clip.Picture(), key, threadedSettings), bytes) << "frame " << i;
+    decoder.Decode(bytes);
     ASSERT_TRUE(encoder.ReconstructionMatches()) << "frame " << i;
     ASSERT_TRUE(decoder.Matches(encoder, kPlaneLuma)) << "frame " << i;
     if (!c.grey) {

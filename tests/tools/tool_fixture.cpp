@@ -45,11 +45,12 @@ ToolRun ToolFixture::Exec(const std::string& tool, const std::string& args) cons
   const std::string command = Tool(tool).string() + " " + args + " >" + out + " 2>" + err;
   const int status = std::system(command.c_str());
 #ifdef _WIN32
-  const int exitCode = status & 0xFF;  // the command interpreter passes the exit code on
+  // The command interpreter hands back the exit code itself.
+  return {status & 0xFF, ReadFile(out), ReadFile(err)};
 #else
-  const int exitCode = status >> 8 & 0xFF;  // the shell's status word: the code's second byte
+  // The shell's status word: the exit code sits in its second byte.
+  return {status >> 8 & 0xFF, ReadFile(out), ReadFile(err)};
 #endif
-  return {exitCode, ReadFile(out), ReadFile(err)};
 }
 
 std::string ToolFixture::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -103,6 +103,20 @@ TEST_F(ZelkdecPngTest, PngFilesHaveThePicturesSize) {
   }
 }
 
+// A movie with alpha gives RGBA pictures.
+TEST_F(ZelkdecPngTest, AlphaMoviesGiveRgbaPng) {
+  PictureMovieRecipe r;
+  r.alpha = true;
+  r.frames = 1;
+  Write("m.zlk", test::MakePictureMovie(r));
+  ASSERT_EQ(Exec(Path("m.zlk") + " --png " + Path("a_%d.png")).exitCode, 0)
+      << ReadFile(Path("stderr"));
+  const std::string png = ReadFile(Path("a_1.png"));
+  ASSERT_GE(png.size(), 33u);
+  EXPECT_EQ(png[24], 8);  // bits per channel
+  EXPECT_EQ(png[25], 6);  // RGBA
+}
+
 TEST_F(ZelkdecPngTest, PatternsNeedOneNumberField) {
   for (const char* pattern : {"out.png", "out_%d_%d.png", "out_%s.png", "out_%x.png", "o_%5"})
     EXPECT_EQ(Exec("m.zlk --png '" + Path(pattern) + "'").exitCode, 2) << pattern;

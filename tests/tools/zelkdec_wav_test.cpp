@@ -120,6 +120,20 @@ TEST_F(ZelkdecWav, RefusesWhatItCannotWrite) {
 namespace zelk {
 namespace {
 
+// On standard output the header cannot be rewritten at the end: its sizes say "unknown length".
+TEST_F(ZelkdecWav, AStreamedWavHasTheSoundAndAnOpenLength) {
+  const fs::path out = dir_ / "file.wav";
+  ASSERT_EQ(Exec("--wav " + out.string()).exitCode, 0) << ReadFile(dir_ / "stderr");
+  const ToolRun streamed = Exec("--wav -");
+  ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+  const std::string file = ReadFile(out);
+  ASSERT_EQ(streamed.out.size(), file.size());
+  EXPECT_EQ(streamed.out.substr(44), file.substr(44));
+  EXPECT_EQ(streamed.out.substr(4, 4), std::string(4, '\xff'));
+  EXPECT_EQ(streamed.out.substr(40, 4), std::string(4, '\xff'));
+  EXPECT_EQ(streamed.out.substr(8, 32), file.substr(8, 32));
+}
+
 // A movie cut short: the run stops at the first frame it cannot read, and the WAV is a complete
 // file of the sound decoded up to there (the start of the track's sound), not a zeroed header.
 TEST_F(ZelkdecWav, ACutMovieLeavesACompleteWavOfWhatWasDecoded) {

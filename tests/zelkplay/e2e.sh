@@ -196,6 +196,25 @@ set -e
 [ "$rc" = 0 ] || fail "Esc: status $rc"
 grep -q "^Total frames played: " "$work/out" || fail "no summary on stdout"
 
+step "window: a 720p movie plays without skipping"
+"$tools/zelksynth/zelksynth" --size 1280x720 --seconds 2 "$work/hd.y4m" >/dev/null
+"$tools/zelkenc/zelkenc" -o "$work/hd.zlk" "$work/hd.y4m" >/dev/null
+"$play" "$work/hd.zlk" /S /X0 /Y0 >"$work/out" 2>"$work/err" &
+player=$!
+pids+=($player)
+box=""
+for _ in $(seq 200); do
+  box="$(xwininfo -root -tree | awk '/"Zelk Playback Summary"/ {print $1; exit}')"
+  [ -n "$box" ] && break
+  sleep 0.05
+done
+[ -n "$box" ] || fail "720p: no summary box"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait "$player" || fail "720p: status $?"
+grep -q "^Total frames played: 50$" "$work/out" || fail "720p: $(cat "$work/out")"
+grep -q "^Skipped blits: 0$" "$work/out" || fail "720p skipped conversions: $(cat "$work/out")"
+
 step "window: an error box"
 "$play" "$work/missing" >"$work/out" 2>"$work/err" &
 player=$!

@@ -41,3 +41,13 @@ struct ZelkAudioTrack {
   alignas(16) unsigned char backEndArea[kAudioBackEndAreaSize];
   AudioTrackOps ops;
 };
+
+namespace zelk {
+
+// What a back end may learn about the movie its track belongs to (the library fills these in):
+// the playing tracks in playing order, and the output device's channel count that speaker
+// routing (ZelkSetSpeakerVolumes) works with.
+AudioTrack* MoviePlayingTracks(HZELK movie, uint32_t* count);
+void SetMovieOutputChannels(HZELK movie, uint32_t channels);
+
+}  // namespace zelk

@@ -7,6 +7,12 @@
 #if defined(ZELK_SOUND_SDL2)
 #include "sdk/decode/sound/sdl2/zelksdl2.h"
 #endif
+#if defined(ZELK_SOUND_WAVEOUT)
+#include "sdk/decode/sound/waveout/zelkwo.h"
+#endif
+#if defined(ZELK_SOUND_XAUDIO2)
+#include "sdk/decode/sound/xaudio2/zelkxa2.h"
+#endif
 
 namespace zelk {
 namespace {
@@ -17,9 +23,27 @@ int UseSdl2() {
 }
 #endif
 
+#if defined(ZELK_SOUND_WAVEOUT)
+int UseWaveOut() {
+  return ZelkSetSoundSystem(WaveOutInstall, nullptr);
+}
+#endif
+
+#if defined(ZELK_SOUND_XAUDIO2)
+int UseXAudio2() {
+  return ZelkSetSoundSystem(Xa2Install, nullptr);
+}
+#endif
+
 constexpr SoundBackEnd kBackEnds[] = {
 #if defined(ZELK_SOUND_SDL2)
     {"sdl2", -1, UseSdl2},
+#endif
+#if defined(ZELK_SOUND_WAVEOUT)
+    {"waveout", 1, UseWaveOut},
+#endif
+#if defined(ZELK_SOUND_XAUDIO2)
+    {"xaudio2", 2, UseXAudio2},
 #endif
 #if defined(ZELK_SOUND_NULL)
     {"null", -1, ZelkUseNullSound},

@@ -37,6 +37,16 @@ int SoundOnOff(ZelkMovie* m, int on) {
   return result;
 }
 
+AudioTrack* MoviePlayingTracks(HZELK movie, uint32_t* count) {
+  ZelkMovie* m = MovieOf(movie);
+  *count = m->playingTrackCount;
+  return m->tracks;
+}
+
+void SetMovieOutputChannels(HZELK movie, uint32_t channels) {
+  MovieOf(movie)->outputChannels = channels;
+}
+
 }  // namespace zelk
 
 using namespace zelk;

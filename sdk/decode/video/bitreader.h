@@ -103,6 +103,12 @@ struct VideoBitReader {
     cached -= n;
   }
 
+  // Consumes n bits that a Peek of at least n has brought into the cache.
+  void SkipPeeked(uint32_t n) {
+    cache >>= n;
+    cached -= n;
+  }
+
   // Consumes zero bits, at most `most`, up to the next one bit; returns how many.
   uint32_t SkipZeros(uint32_t most) {
     uint32_t done = 0;
@@ -120,6 +126,8 @@ struct VideoBitReader {
 
   // Offset of the first word that the one-word reader would not have loaded yet.
   size_t WordPosition() const { return next - 4 * (cached / 32); }
+  // WordPosition() < end, mostly decided by one compare: the cache never starts behind it.
+  bool WordPositionBelow(size_t end) const { return next < end || WordPosition() < end; }
   // Bits that the one-word reader would hold: 0 to 31.
   uint32_t WordBits() const { return cached % 32; }
 };

@@ -66,7 +66,7 @@ class ChunkReader {
     return true;
   }
   // False when the next n bits would need a word at or past the data end.
-  bool CanRead(uint32_t n) const { return r_.WordBits() >= n || r_.WordPosition() < dataEnd_; }
+  bool CanRead(uint32_t n) const { return r_.WordPositionBelow(dataEnd_) || r_.WordBits() >= n; }
   uint32_t Bits(uint32_t n) { return r_.Read(n); }
   uint32_t Bit() { return r_.ReadBit(); }
 

@@ -23,13 +23,13 @@ void ReadCodeTree(VideoBitReader* r, CodeTree* tree);
 
 inline uint32_t ReadSymbol(VideoBitReader* r, const CodeTree& tree) {
   const uint32_t e = tree.decode[r->Peek(tree.longest)];
-  r->Skip(e >> 4);
+  r->SkipPeeked(e >> 4);  // a code is never longer than the longest
   return e & 15;
 }
 
 // True when reading a symbol would need a word at or past dataEnd (the bundle refill's end test).
 inline bool SymbolNeedsWordPast(const VideoBitReader& r, const CodeTree& tree, size_t dataEnd) {
-  return r.WordBits() < tree.longest && r.WordPosition() >= dataEnd;
+  return !r.WordPositionBelow(dataEnd) && r.WordBits() < tree.longest;
 }
 
 }  // namespace zelk

@@ -82,7 +82,7 @@ class PlaneWalk {
     Bundle& types = B(kBundleBlockTypes);
     while (remaining != 0) {
       uint32_t advance = 8;
-      if (r_.WordPosition() < dataEnd_ && types.cur < types.end) {
+      if (r_.WordPositionBelow(dataEnd_) && types.cur < types.end) {
         if (types.base[types.cur] == kSkipBlock) {
           advance = SkipRun(types, remaining, offset, mapRow, mapIndex);
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace zelk::enc {
 
@@ -68,17 +69,23 @@ void WavReader::ReadFormat(uint32_t chunkBytes) {
   if (tag == kFormatExtensible && kept == kExtensibleFormatBytes &&
       std::memcmp(f + 26, kPcmSubformatTail, sizeof kPcmSubformatTail) == 0)
     tag = U16(f + 24);
-  if (tag != kFormatPcm)
-    Fail("the sound is not plain PCM (format tag " + std::to_string(tag) +
-         "); only 8- and 16-bit PCM can be read");
   const uint32_t channels = U16(f + 2), rate = U32(f + 4), blockAlign = U16(f + 12),
                  bits = U16(f + 14);
-  if (channels != 1 && channels != 2)
-    Fail(std::to_string(channels) + " channels; only mono and stereo can be read");
-  if (bits != 8 && bits != 16)
-    Fail(std::to_string(bits) + "-bit samples; only 8- and 16-bit PCM can be read");
+  // Every problem at once, so that one conversion of the file mends them all.
+  std::vector<std::string> problems;
+  if (tag != kFormatPcm)
+    problems.push_back("the sound is not plain PCM (format tag " + std::to_string(tag) + ")");
+  if (channels != 1 && channels != 2) problems.push_back(std::to_string(channels) + " channels");
+  if (bits != 8 && bits != 16) problems.push_back(std::to_string(bits) + "-bit samples");
   if (rate == 0 || rate > kMaxRate)
-    Fail("a sample rate of " + std::to_string(rate) + " Hz; it must be 1 to 65535 Hz");
+    problems.push_back("a sample rate of " + std::to_string(rate) + " Hz");
+  if (!problems.empty()) {
+    std::string text;
+    for (const std::string& p : problems) text += (text.empty() ? "" : ", ") + p;
+    Fail(text +
+         "; only mono or stereo 8- or 16-bit PCM at 1 to 65535 Hz can be read: convert the file "
+         "(for example to 16-bit stereo PCM at 48000 Hz) first");
+  }
   if (blockAlign != channels * bits / 8)
     Fail("the format chunk's block size " + std::to_string(blockAlign) + " does not match " +
          std::to_string(channels) + " channels of " + std::to_string(bits) + " bits");

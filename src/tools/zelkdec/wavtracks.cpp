@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "outputsafety.h"
 #include "sdk/encode/media/wavwriter.h"
 
 namespace zelkdec {
@@ -101,8 +102,13 @@ bool WavTracks::Open(HZELK movie, std::string* error) {
     }
     t.file = std::make_unique<OutFile>();
     if (!t.file->Open(path, error)) return false;
-    // A header for no sound yet; Close writes it again with the real length.
-    const auto header = zelk::enc::WavHeader(FormatOf(t.rate, t.channels), 0);
+    // A header for no sound yet; Close writes it again with the real length. Where it cannot,
+    // the sizes say "unknown length" as streamed WAV does: all ones, the most there can be.
+    t.streamed = zelktool::ResolveOutput(path).kind != zelktool::OutputTarget::kRegular;
+    auto header = zelk::enc::WavHeader(FormatOf(t.rate, t.channels), 0);
+    if (t.streamed) {
+      for (const size_t at : {size_t(4), size_t(40)}) std::memset(header.data() + at, 0xFF, 4);
+    }
     t.file->Write(header.data(), header.size());
     tracks_.push_back(std::move(t));
   }
@@ -158,7 +164,9 @@ bool WavTracks::Close(std::vector<std::string>* messages) {
   for (Track& t : tracks_) {
     const zelk::enc::WavFormat format = FormatOf(t.rate, t.channels);
     const uint64_t frames = t.dataBytes / (kBytesPerSample * t.channels);
-    if (!zelk::enc::WavFits(format, frames)) {
+    if (t.streamed) {
+      // Nothing to rewrite: the reader goes by the end of the stream.
+    } else if (!zelk::enc::WavFits(format, frames)) {
       messages->push_back(t.file->path() + ": the sound is too long for a WAV file");
       ok = false;
     } else {

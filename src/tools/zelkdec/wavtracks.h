@@ -39,6 +39,7 @@ class WavTracks {
     uint64_t dataBytes = 0;
     uint8_t carry[4] = {};  // the start of a sample frame that the next drain completes
     uint32_t carryBytes = 0;
+    bool streamed = false;  // standard output, a pipe or a device: the header cannot be rewritten
   };
   static void Sink(void* context, uint32_t track, const uint8_t* pcm, uint32_t bytes);
   void Append(Track& t, const uint8_t* pcm, uint32_t bytes);

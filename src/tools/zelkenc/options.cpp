@@ -21,6 +21,9 @@ const char kUsage[] =
     "  --preset fast|medium|slow   speed against size (default medium)\n"
     "  --rate N[/D]|DECIMAL    frame rate (default: the Y4M header's); 29.97 means 30000/1001\n"
     "  --frames N              encode at most N pictures\n"
+    "  --threads N             threads to code with (default: every processor); each of a\n"
+    "                          picture's planes is coded on a thread of its own, so up to 3 (4\n"
+    "                          with alpha) help, and the movie is the same for every count\n"
     "  --alpha FILE.y4m        the alpha plane, from that stream's luma\n"
     "  --grey                  a grey movie (no chroma)\n"
     "  --layout f|g|h|i        file layout version (default i)\n"
@@ -135,6 +138,8 @@ Options ParseOptions(int argc, char** argv) {
       o.help = true;
     } else if (a == "--version") {
       o.showVersion = true;
+    } else if (a == "--threads") {
+      o.threads = uint32_t(Number(a, value(), 1, 256));
     } else if (a == "--frames") {
       o.maxFrames = uint32_t(Number(a, value(), 1, 1000000));
     } else if (a == "-o") {

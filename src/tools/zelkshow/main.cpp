@@ -1,10 +1,9 @@
 // zelkshow: plays a movie's pictures in a window through the display buffer, at the movie's
 // rate, without sound: the smallest player loop, for a person to look at a blit style.
-#include <SDL.h>
-
 #include <cstdio>
 #include <string>
 
+#include "demowindow.h"
 #include "options.h"
 #include "zelk/zelk.h"
 #include "zelk/zelkdisplay.h"
@@ -19,20 +18,6 @@ int Fail(const char* what, const char* why) {
 // The stretch request of showing the picture `scale` times its size.
 uint32_t StretchRequest(uint32_t scale) {
   return scale > 1 ? ZELK_STRETCH_WIDTH_MULTIPLE | ZELK_STRETCH_HEIGHT_MULTIPLE : 0;
-}
-
-// False when the window was closed or Escape pressed; follows the window when it moves.
-bool HandleEvents(ZelkDisplayBuffer* buffer) {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) return false;
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) return false;
-    if (e.type == SDL_WINDOWEVENT &&
-        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-         e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MINIMIZED))
-      DisplayBufferSetOffset(buffer, 0, 0);
-  }
-  return true;
 }
 
 // Converts the frame collected last into the buffer and copies what changed to the window.
@@ -52,13 +37,13 @@ void Show(HZELK movie, ZelkDisplayBuffer* b) {
 
 int Play(const zelkshow::Options& o, HZELK movie) {
   const int w = int(movie->width * o.scale), h = int(movie->height * o.scale);
-  SDL_Window* window = SDL_CreateWindow(o.movie.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
-  if (!window) return Fail("window", SDL_GetError());
-  ZelkDisplayBuffer* b =
-      DisplayBufferOpen(window, movie->width, movie->height, o.style | StretchRequest(o.scale));
+  std::string error;
+  zelkshow::DemoWindow* window = zelkshow::OpenWindow(o.movie, w, h, &error);
+  if (!window) return Fail("window", error.c_str());
+  ZelkDisplayBuffer* b = DisplayBufferOpen(zelkshow::WindowHandle(window), movie->width,
+                                           movie->height, o.style | StretchRequest(o.scale));
   if (!b) {
-    SDL_DestroyWindow(window);
+    zelkshow::CloseWindow(window);
     return Fail(o.movie.c_str(), DisplayBufferGetError());
   }
   if (!DisplayBufferSetScale(b, movie->width * o.scale, movie->height * o.scale))
@@ -69,9 +54,12 @@ int Play(const zelkshow::Options& o, HZELK movie) {
   uint32_t shown = 0;
   const uint32_t limit = o.frames ? o.frames : o.loop ? 0 : movie->frameCount;
   ZelkDecodeFrameAsync(movie, 0, 0);
-  while (HandleEvents(b) && (limit == 0 || shown < limit)) {
+  while (limit == 0 || shown < limit) {
+    const zelkshow::WindowEvent event = zelkshow::PollWindow(window);
+    if (event == zelkshow::WindowEvent::kQuit) break;
+    if (event == zelkshow::WindowEvent::kMoved) DisplayBufferSetOffset(b, 0, 0);
     if (ZelkShouldWait(movie)) {
-      SDL_Delay(1);
+      zelkshow::SleepMilliseconds(1);
       continue;
     }
     ZelkDecodeFrameWait(movie);
@@ -83,7 +71,7 @@ int Play(const zelkshow::Options& o, HZELK movie) {
   ZelkDecodeFrameWait(movie);
   std::printf("shown %u frames\n", shown);
   DisplayBufferClose(b);
-  SDL_DestroyWindow(window);
+  zelkshow::CloseWindow(window);
   return 0;
 }
 
@@ -96,8 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelkshow: %s\n%s", error.c_str(), zelkshow::kUsage);
     return 2;
   }
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("SDL", SDL_GetError());
+  if (!zelkshow::StartWindows(&error)) return Fail("windows", error.c_str());
   ZelkStartAsyncThread(0);
   ZelkSetSoundTracks(0, nullptr);  // pictures only
   HZELK movie = ZelkOpenMovie(o.movie.c_str(), ZELK_OPEN_TRACKS);
@@ -108,6 +95,6 @@ int main(int argc, char** argv) {
   } else {
     Fail(o.movie.c_str(), ZelkGetError());
   }
-  SDL_Quit();
+  zelkshow::StopWindows();
   return result;
 }

@@ -62,6 +62,7 @@ TEST(TruncatedMovie, EveryWholeFrameDecodesAndTheFirstCutOneIsTheReadError) {
     ZelkSetIoBufferSize(256 * 1024);
     HZELK h = ZelkOpenMovie(file.path(), c.flags | ZELK_OPEN_IO_BUFFER_SIZE);
     ASSERT_TRUE(h) << c.name << ": " << ZelkGetError();
+    EXPECT_EQ(MovieOf(h)->fileImage != nullptr, (c.flags & ZELK_OPEN_PRELOAD) != 0) << c.name;
     const uint32_t whole = WholeFrames(bytes, c.size);
     ASSERT_GT(whole, 0u) << c.name;
     const std::vector<uint64_t> made = PlayUntilReadError(h);

@@ -49,6 +49,16 @@ class FakeLibrary final : public Library {
   std::unique_ptr<FakeMovie> movie;
   uint32_t lastFlags = 0;  // open flags of the last movie at its close
 
+  std::vector<PlayingTrack> tracks;  // of every movie opened
+  std::vector<SpeakerRoute> routed;
+  std::vector<PlayingTrack> PlayingTracks(HZELK) override { return tracks; }
+  void SetSpeakers(HZELK, uint32_t id, const uint32_t* s, uint32_t n) override {
+    SpeakerRoute r;
+    r.trackId = id;
+    r.count = n;
+    for (uint32_t i = 0; i < n && i < 2; ++i) r.speakers[i] = s[i];
+    routed.push_back(r);
+  }
   int StartAsyncThread(uint32_t) override { return 1; }
   const char* UseSoundOutput(int32_t) override { return "null"; }
   void SetFileOffset(uint64_t) override {}

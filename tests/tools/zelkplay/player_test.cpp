@@ -237,3 +237,41 @@ TEST_F(PlayerLoop, RequestedSizes) {
 
 }  // namespace
 }  // namespace zelkplay
+
+namespace zelkplay {
+namespace {
+
+TEST(Speakers, RunningIndexStereoPairsAndTheLastTrack) {
+  struct {
+    std::vector<PlayingTrack> tracks;
+    std::vector<std::vector<uint32_t>> speakers;
+  } cases[] = {
+      {{{0, 1}}, {{0, 1}}},  // one mono track at 0: two speakers
+      {{{0, 2}, {1, 1}, {2, 1}}, {{0, 1}, {2}, {3}}},
+      {{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{0}, {1}, {2}, {3}, {4, 5}}},
+      {{{7, 1}, {8, 2}, {9, 1}}, {{0}, {1, 2}, {3}}},
+  };
+  for (auto& c : cases) {
+    std::vector<SpeakerRoute> routes = AssignSpeakers(c.tracks);
+    ASSERT_EQ(routes.size(), c.speakers.size());
+    for (size_t i = 0; i < routes.size(); ++i) {
+      EXPECT_EQ(routes[i].trackId, c.tracks[i].id);
+      EXPECT_EQ(std::vector<uint32_t>(routes[i].speakers, routes[i].speakers + routes[i].count),
+                c.speakers[i]);
+    }
+  }
+}
+
+TEST_F(PlayerLoop, SpeakersAreAssignedOnlyForSoundOutput2) {
+  Movie("m.zlk", 1);
+  lib.tracks = {{3, 2}, {5, 1}};
+  Play("m /Z1");
+  EXPECT_TRUE(lib.routed.empty());
+  Play("m /Z2");
+  ASSERT_EQ(lib.routed.size(), 2u);
+  EXPECT_EQ(lib.routed[1].trackId, 5u);
+  EXPECT_EQ(lib.routed[1].speakers[0], 2u);
+}
+
+}  // namespace
+}  // namespace zelkplay

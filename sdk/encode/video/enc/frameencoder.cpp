@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "sdk/decode/video/plane.h"
 #include "sdk/encode/video/blockwriter.h"
@@ -143,6 +145,38 @@ void FrameEncoder::AppendPlane(Plane& p, bool lengthWord) {
   packet_.insert(packet_.end(), bytes.begin(), bytes.end());
 }
 
+void FrameEncoder::EncodePlanes(const std::vector<PlaneIndex>& order, bool key,
+                                const PlaneSettings& s, uint32_t threads) {
+  // The other planes go round the helper threads; the luma is coded here meanwhile.
+  std::vector<PlaneIndex> others;
+  for (const PlaneIndex i : order)
+    if (i != kPlaneLuma) others.push_back(i);
+  const size_t helpers = std::min<size_t>(threads > 1 ? threads - 1 : 0, others.size());
+  std::vector<std::thread> running;
+  std::vector<std::exception_ptr> failures(helpers);
+  for (size_t t = 0; t < helpers; ++t) {
+    running.emplace_back([&, t] {
+      try {
+        for (size_t k = t; k < others.size(); k += helpers) EncodePlane(planes_[others[k]], key, s);
+      } catch (...) {
+        failures[t] = std::current_exception();
+      }
+    });
+  }
+  std::exception_ptr failure;
+  try {
+    EncodePlane(planes_[kPlaneLuma], key, s);
+    if (helpers == 0)
+      for (const PlaneIndex i : others) EncodePlane(planes_[i], key, s);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::thread& t : running) t.join();
+  for (const std::exception_ptr& f : failures)
+    if (f && !failure) failure = f;
+  if (failure) std::rethrow_exception(failure);
+}
+
 const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, bool key,
                                                  const FrameSettings& settings) {
   key = key || !hasPrevious_;
@@ -152,22 +186,23 @@ const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, b
   // Versions f and g store the blue difference first.
   const bool blueFirst = format_.version == 'f' || format_.version == 'g';
   packet_.clear();
+  // The planes in packet order: alpha (with its length word), luma, the two chroma planes.
+  std::vector<PlaneIndex> order;
   if (format_.alpha) {
     LoadSource(planes_[kPlaneAlpha], picture.a, picture.aPitch, w, h);
-    EncodePlane(planes_[kPlaneAlpha], key, s);
-    AppendPlane(planes_[kPlaneAlpha], true);
+    order.push_back(kPlaneAlpha);
   }
   LoadSource(planes_[kPlaneLuma], picture.y, picture.yPitch, w, h);
-  EncodePlane(planes_[kPlaneLuma], key, s);
-  AppendPlane(planes_[kPlaneLuma], format_.version == 'i');
+  order.push_back(kPlaneLuma);
   if (!format_.grey) {
     LoadSource(planes_[kPlaneChroma1], blueFirst ? picture.u : picture.v, picture.uvPitch, cw, ch);
     LoadSource(planes_[kPlaneChroma2], blueFirst ? picture.v : picture.u, picture.uvPitch, cw, ch);
-    for (PlaneIndex i : {kPlaneChroma1, kPlaneChroma2}) {
-      EncodePlane(planes_[i], key, s);
-      AppendPlane(planes_[i], false);
-    }
+    order.push_back(kPlaneChroma1);
+    order.push_back(kPlaneChroma2);
   }
+  EncodePlanes(order, key, s, settings.threads);
+  for (const PlaneIndex i : order)
+    AppendPlane(planes_[i], i == kPlaneAlpha || (i == kPlaneLuma && format_.version == 'i'));
   hadPrevious_ = hasPrevious_;
   hasPrevious_ = true;
 

@@ -35,6 +35,10 @@ struct FrameSettings {
   double lambda = 16;
   uint32_t quantMin = 0, quantMax = 15;
   Preset preset = Preset::kMedium;
+  // Planes coded at once. Each plane is its own bit stream with its own encoder, so up to one
+  // thread per plane helps (the luma, the largest, stays on the caller's thread); the bytes are
+  // the same for every count.
+  uint32_t threads = 1;
 };
 
 // Squared error of one plane's visible pixels, and how many there are.
@@ -87,6 +91,9 @@ class FrameEncoder {
   // The decoder's reading of the plane: checks it against the reconstruction and returns the
   // plane's length as the decoder steps over it (whole words, at least the bits written).
   size_t DecodedLength(Plane& p, const std::vector<uint8_t>& bytes);
+  // Codes the planes, on up to `threads` threads.
+  void EncodePlanes(const std::vector<PlaneIndex>& order, bool key, const PlaneSettings& s,
+                    uint32_t threads);
   void AppendPlane(Plane& p, bool lengthWord);
 
   VideoFormat format_;

@@ -4,7 +4,9 @@
 #define ZELKPLAY_CORE_LIBRARY_H
 
 #include <cstdint>
+#include <vector>
 
+#include "src/tools/zelkplay/core/speakers.h"
 #include "zelk/zelk.h"
 
 namespace zelkplay {
@@ -35,6 +37,9 @@ class Library {
   virtual const ZelkRect* DirtyRects(HZELK movie) = 0;
   virtual void GetRealtime(HZELK movie, ZelkRealtimeStats* stats) = 0;
   virtual void GetSummary(HZELK movie, ZelkPlaybackSummary* summary) = 0;
+  virtual std::vector<PlayingTrack> PlayingTracks(HZELK movie) = 0;
+  virtual void SetSpeakers(HZELK movie, uint32_t trackId, const uint32_t* speakers,
+                           uint32_t count) = 0;
 };
 
 // The library itself.

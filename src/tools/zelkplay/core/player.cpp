@@ -80,6 +80,9 @@ bool Player::OpenMovie(const std::string& name) {
     return false;
   }
   if (m.form == MovieName::Plain) host_.SetTitle(WindowTitleFor(name));
+  if (o_.soundSystem == 2)
+    for (const SpeakerRoute& r : AssignSpeakers(lib_.PlayingTracks(movie_)))
+      lib_.SetSpeakers(movie_, r.trackId, r.speakers, r.count);
 
   lib_.DecodeFrameAsync(movie_, 0, secondThread_);
 
@@ -214,7 +217,7 @@ void Player::Dispatch(const Event& e) {
       OnPaint();
       break;
     case Event::Moved:
-      Tick();
+      OnMove();
       break;
     case Event::Quit:
       break;
@@ -349,6 +352,12 @@ void Player::OnResize(uint32_t cw, uint32_t ch) {
 Rect Player::PictureInClient() const {
   return {picture_.x, picture_.y + static_cast<int32_t>(statusHeight_), picture_.width,
           picture_.height};
+}
+
+// The display buffer follows the picture's place on the screen.
+void Player::OnMove() {
+  if (display_) display_->SetOffset(picture_.x, picture_.y + static_cast<int32_t>(statusHeight_));
+  Tick();
 }
 
 void Player::OnFocus(bool gained) {

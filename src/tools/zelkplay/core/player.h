@@ -29,6 +29,7 @@ class Player {
   void OnResize(uint32_t width, uint32_t height);
   void OnFocus(bool gained);
   void OnPaint();
+  void OnMove();
   void Tick();
 
   // State for the tests and the host.

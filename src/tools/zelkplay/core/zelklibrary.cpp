@@ -50,6 +50,16 @@ class RealLibrary final : public Library {
   const ZelkRect* DirtyRects(HZELK movie) override { return ZelkDirtyRects(movie); }
   void GetRealtime(HZELK movie, ZelkRealtimeStats* s) override { ZelkGetRealtime(movie, s); }
   void GetSummary(HZELK movie, ZelkPlaybackSummary* s) override { ZelkGetSummary(movie, s); }
+  std::vector<PlayingTrack> PlayingTracks(HZELK movie) override {
+    std::vector<PlayingTrack> tracks;
+    ZelkTrackInfo info;
+    for (uint32_t i = 0; ZelkGetPlayingTrackInfo(movie, i, &info); ++i)
+      tracks.push_back({info.id, info.channels});
+    return tracks;
+  }
+  void SetSpeakers(HZELK movie, uint32_t id, const uint32_t* speakers, uint32_t n) override {
+    ZelkSetSpeakerVolumes(movie, id, speakers, n);
+  }
 
  private:
   bool drainSound_ = false;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "src/tools/zelkplay/core/commandline.h"
-#include "src/tools/zelkplay/host/sdl2/bufferdisplay.h"
+#include "src/tools/zelkplay/host/bufferdisplay.h"
 
 namespace zelkplay {
 namespace {

@@ -1,6 +1,6 @@
 // The player's display over the library's display buffer (zelkdisplay.h).
-#ifndef ZELKPLAY_HOST_SDL2_BUFFERDISPLAY_H
-#define ZELKPLAY_HOST_SDL2_BUFFERDISPLAY_H
+#ifndef ZELKPLAY_HOST_BUFFERDISPLAY_H
+#define ZELKPLAY_HOST_BUFFERDISPLAY_H
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "src/tools/zelkplay/host/sdl2/bufferdisplay.h"
+#include "src/tools/zelkplay/host/bufferdisplay.h"
 
 namespace zelkplay {
 
