@@ -54,6 +54,9 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 # server that the set-up started has gone.
 wineserver -w
 wineserver -p
+# The prefix's own services start with the first program and keep its output open: start them
+# now, so that no later program's output (ctest's test listing) waits for them.
+wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 echo "== unit tests under Wine =="
 # One process per test, as on Linux. Wine's timers are coarse under load: a test that misses its
