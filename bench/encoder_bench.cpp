@@ -72,7 +72,7 @@ BENCHMARK(BM_Encode)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The medium preset with the planes coded on 1 to 3 threads (zelkenc --threads).
+// The medium preset with the blocks decided on 1, 2 and 4 threads (zelkenc --threads).
 void BM_EncodeThreads(benchmark::State& state) {
   Clip();
   for (auto _ : state) EncodeClip(zelk::enc::Preset::kMedium, nullptr, uint32_t(state.range(0)));
@@ -83,7 +83,7 @@ BENCHMARK(BM_EncodeThreads)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
-    ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "decode/frame/doframe_fixture.h"
 #include "decode/movie_fixture.h"
 #include "tests/display/few_changes_movie.h"
+#include "tests/platform/cpu_mask.h"
 #include "zelk/zelkdisplay.h"
 
 namespace zelk::display::test {
@@ -133,17 +135,30 @@ class SdlDisplay : public ::testing::Test {
     ASSERT_NE(movie_, nullptr) << ZelkGetError();
     ASSERT_EQ(ZelkDecodeFrameAsync(movie_, 0, 0), 1);
     ZelkDecodeFrameWait(movie_);
-    reference_.width = kWidth, reference_.height = kHeight;
-    reference_.pixels.resize(kWidth * kHeight);
-    ZelkConvertFrame(movie_, reference_.pixels.data(), kWidth * 4, kHeight, kWidth, kHeight,
-                     Xrgb32 | ConvertAll);
-    for (uint32_t& p : reference_.pixels) p &= 0xFFFFFF;
+    reference_ = Converted(movie_, kWidth, kHeight, false);
+    yuvReference_ = Converted(movie_, kWidth, kHeight, true);
     window_ = SDL_CreateWindow("zelk display test", 40, 30, 240, 180, SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
   }
   void TearDown() override {
     if (window_) SDL_DestroyWindow(window_);
     ZelkCloseMovie(movie_);
+  }
+
+  // The current frame converted to 32-bit RGB at the present processor-feature mask. The
+  // renderer's YUV styles are held against the vector variant's colours, which follow the BT.601
+  // formula; the scalar variant (chosen when the MMX bit is masked off) rounds and dithers in its
+  // own way.
+  static Image Converted(HZELK movie, uint32_t width, uint32_t height, bool forYuvStyle) {
+    std::optional<zelk::testing::ScopedCpuMask> vectorVariant;
+    if (forYuvStyle) vectorVariant.emplace(NUV_CPU_MMX);
+    Image out;
+    out.width = width, out.height = height;
+    out.pixels.resize(size_t(width) * height);
+    ZelkConvertFrame(movie, out.pixels.data(), int32_t(width * 4), height, width, height,
+                     Xrgb32 | ConvertAll);
+    for (uint32_t& p : out.pixels) p &= 0xFFFFFF;
+    return out;
   }
 
   // Shows the frame in the style at scale × its size and reads the picture back.
@@ -163,18 +178,19 @@ class SdlDisplay : public ::testing::Test {
   }
 
   // The largest channel difference between the shown picture and the reference scaled up.
-  uint32_t Distance(const Image& shown, uint32_t scale) const {
+  uint32_t Distance(const Image& shown, const Image& reference, uint32_t scale) const {
     uint32_t worst = 0;
     for (uint32_t y = 0; y < kHeight * scale; ++y)
       for (uint32_t x = 0; x < kWidth * scale; ++x)
         worst =
-            std::max(worst, ChannelDistance(shown.at(x, y), reference_.at(x / scale, y / scale)));
+            std::max(worst, ChannelDistance(shown.at(x, y), reference.at(x / scale, y / scale)));
     return worst;
   }
 
   std::vector<uint8_t> bytes_;
   HZELK movie_ = nullptr;
   Image reference_;
+  Image yuvReference_;
   SDL_Window* window_ = nullptr;
 };
 
@@ -194,7 +210,7 @@ TEST_F(SdlDisplay, EveryStyleShowsTheDecodedFrame) {
   for (const Case& c : cases) {
     const Image shown = Show(c.style, c.scale);
     if (shown.pixels.empty()) continue;
-    EXPECT_LE(Distance(shown, c.scale), c.tolerance)
+    EXPECT_LE(Distance(shown, c.tolerance ? yuvReference_ : reference_, c.scale), c.tolerance)
         << DisplayStyleName(c.style) << " at " << c.scale << "x";
   }
 }
@@ -214,7 +230,6 @@ TEST_F(SdlDisplay, DirtyRectangleBlitsKeepTheWholeFrameOnScreen) {
     DisplayBuffer* b = DisplayBufferOpen(window_, w, h, c.style);
     ASSERT_NE(b, nullptr) << DisplayBufferGetError();
     DisplayBufferSetOffset(b, kOffsetY, kOffsetX);
-    std::vector<uint32_t> whole(size_t(w) * h);
     for (uint32_t frame = 1; frame <= movie->frameCount; ++frame) {
       ASSERT_EQ(ZelkDecodeFrameAsync(movie, 0, 0), 1);
       ZelkDecodeFrameWait(movie);
@@ -228,11 +243,11 @@ TEST_F(SdlDisplay, DirtyRectangleBlitsKeepTheWholeFrameOnScreen) {
         const int32_t count = ZelkGetDirtyRects(movie, b->flags);
         DisplayBufferBlit(b, ZelkDirtyRects(movie), uint32_t(count));
       }
-      ZelkConvertFrame(movie, whole.data(), int32_t(w * 4), h, w, h, Xrgb32 | ConvertAll);
+      const Image whole = Converted(movie, w, h, c.tolerance != 0);
       const Image shown = ReadBack(window_, w, h);
       uint32_t worst = 0;
-      for (uint32_t i = 0; i < whole.size(); ++i)
-        worst = std::max(worst, ChannelDistance(shown.pixels[i], whole[i] & 0xFFFFFF));
+      for (uint32_t i = 0; i < whole.pixels.size(); ++i)
+        worst = std::max(worst, ChannelDistance(shown.pixels[i], whole.pixels[i]));
       EXPECT_LE(worst, c.tolerance) << DisplayStyleName(c.style) << ", frame " << frame;
       ZelkAdvanceFrame(movie);
     }

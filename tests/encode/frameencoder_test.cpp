@@ -1,5 +1,5 @@
 // The frame encoder's reconstruction is what the library decodes from its output, frame after
-// frame, for every preset and layout; coding the planes on several threads gives the same bytes.
+// frame, for every preset and layout; deciding the blocks on several threads gives the same bytes.
 #include "sdk/encode/video/enc/frameencoder.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"medium_grey", Preset::kMedium, 'i', false, true, 48, 32, 16},
                       RoundTripCase{"fast_lossy", Preset::kFast, 'i', false, false, 96, 64, 400},
                       RoundTripCase{"slow_one_pixel", Preset::kSlow, 'h', true, false, 1, 1, 16},
-                      RoundTripCase{"fast_narrow", Preset::kFast, 'i', false, false, 9, 70, 8}),
+                      RoundTripCase{"fast_narrow", Preset::kFast, 'i', false, false, 9, 70, 8},
+                      RoundTripCase{"medium_rows", Preset::kMedium, 'i', false, false, 176, 144,
+                                    8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,10 @@
 ZELK_HEADER_CHECK(provider_area_aligned, offsetof(ZelkIoProvider, providerArea) % 16 == 0);
 ZELK_HEADER_CHECK(head_leads_with_width, offsetof(ZelkMovieHead, width) == 0);
 ZELK_HEADER_CHECK(formats_numbered, ZELK_YV12 == 15 && ZELK_PAL332 == 0);
+#ifdef ZELK_SHORT_NAMES
+ZELK_HEADER_CHECK(short_names, YV12 == ZELK_YV12 && sizeof(IoProvider) == sizeof(ZelkIoProvider) &&
+                                   sizeof(PixelFormat) == sizeof(ZelkPixelFormat));
+#endif
 
 /* Every call is declared with a prototype that C accepts. */
 static void (*const calls[])(void) = {

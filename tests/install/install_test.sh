@@ -55,3 +55,20 @@ check static "$work/static_frame_to_ppm" "$work/static_track_to_wav"
 cmake -S "$source/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 check find_package "$work/cmake/frame_to_ppm" "$work/cmake/track_to_wav" "$libdir"
+
+# Added with add_subdirectory, Zelk brings its library and nothing else unless asked.
+mkdir -p "$work/consumer"
+cat >"$work/consumer/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(consumer LANGUAGES C CXX)
+add_subdirectory("$source" zelk)
+add_executable(frame_to_ppm "$source/examples/frame_to_ppm.c")
+target_link_libraries(frame_to_ppm PRIVATE zelk::zelk)
+CMAKE
+cmake -S "$work/consumer" -B "$work/consumer/build" >/dev/null
+targets="$(cmake --build "$work/consumer/build" --target help)"
+for t in zelk_tests zelk_bench zelkdec zelkenc track_to_wav; do
+  if grep -qw "$t" <<<"$targets"; then fail "add_subdirectory builds $t by default"; fi
+done
+grep -qw frame_to_ppm <<<"$targets" || fail "the consumer's own program is missing"
+echo "ok: add_subdirectory"

@@ -52,6 +52,8 @@ TEST_F(ToolTest, DescribesTheExampleMovie) {
   EXPECT_EQ(text.err, "");
   EXPECT_NE(text.out.find("160 x 120"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("22050 Hz"), std::string::npos) << text.out;
+  // The format's step of stored sound: 16 bytes of 16-bit PCM, 4 stereo sample frames.
+  EXPECT_NE(text.out.find("length in steps of 4 samples"), std::string::npos) << text.out;
   const ToolRun json = Exec("zelkinfo", movie + " --json");
   EXPECT_EQ(json.exitCode, 0);
   EXPECT_NE(json.out.find("\"frameCount\":50,"), std::string::npos) << json.out;
@@ -63,9 +65,10 @@ TEST_F(ToolTest, ListsFramesWithTheirAudioSizes) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("\"displayedWidth\":64,\"displayedHeight\":16"), std::string::npos);
   EXPECT_NE(run.out.find("\"grey\":true"), std::string::npos);
-  EXPECT_NE(run.out.find("\"id\":5,\"rate\":11025,\"channels\":2,\"bits\":8,\"playable\":true,"
-                         "\"variant\":1,\"bufferHint\":4096"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("\"id\":5,\"rate\":11025,\"channels\":2,\"bits\":8,\"playable\":true,"
+                   "\"variant\":1,\"bufferHint\":4096,\"format\":805317393,\"lengthStep\":4}"),
+      std::string::npos)
       << run.out;
   // Frame 3: audio 12 bytes, video 4 + 22 luma bytes, key bit clear.
   EXPECT_NE(run.out.find("{\"frame\":3,\"offset\":"), std::string::npos);

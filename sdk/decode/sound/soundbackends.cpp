@@ -7,6 +7,9 @@
 #if defined(ZELK_SOUND_SDL2)
 #include "sdk/decode/sound/sdl2/zelksdl2.h"
 #endif
+#if defined(ZELK_SOUND_DSOUND)
+#include "sdk/decode/sound/dsound/zelkds.h"
+#endif
 #if defined(ZELK_SOUND_WAVEOUT)
 #include "sdk/decode/sound/waveout/zelkwo.h"
 #endif
@@ -20,6 +23,12 @@ namespace {
 #if defined(ZELK_SOUND_SDL2)
 int UseSdl2() {
   return ZelkSetSoundSystem(Sdl2Install, nullptr);
+}
+#endif
+
+#if defined(ZELK_SOUND_DSOUND)
+int UseDirectSound() {
+  return ZelkSetSoundSystem(DsInstall, nullptr);
 }
 #endif
 
@@ -38,6 +47,9 @@ int UseXAudio2() {
 constexpr SoundBackEnd kBackEnds[] = {
 #if defined(ZELK_SOUND_SDL2)
     {"sdl2", -1, UseSdl2},
+#endif
+#if defined(ZELK_SOUND_DSOUND)
+    {"dsound", -1, UseDirectSound},
 #endif
 #if defined(ZELK_SOUND_WAVEOUT)
     {"waveout", 1, UseWaveOut},

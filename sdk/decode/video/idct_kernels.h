@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/nuvcpu.h"
+#include "sdk/decode/video/idct_avx2.h"
 
 namespace zelk::idct_detail {
 
@@ -15,6 +16,9 @@ void IdctPixelsSse2(const int16_t block[64], const int32_t quant[64], uint8_t pi
 
 // The kernel the entry points use, by the platform's feature word.
 inline void IdctPixels(const int16_t block[64], const int32_t quant[64], uint8_t pixels[64]) {
+#if defined(ZELK_HAVE_IDCT_AVX2)
+  if (NuvCpuFeatures() & NUV_CPU_AVX2) return IdctPixelsAvx2(block, quant, pixels);
+#endif
 #if defined(__SSE2__)
   if (NuvCpuFeatures() & NUV_CPU_SSE2) return IdctPixelsSse2(block, quant, pixels);
 #endif

@@ -136,6 +136,12 @@ class PlaneWalk {
       copyEnd_ = end;
       return;
     }
+    // Short runs, the usual case, block by block in registers rather than through library calls.
+    if (blocks <= 4) {
+      for (uint32_t b = 0; b < blocks; ++b)
+        Copy8x8(dest_ + offset + 8 * b, prev_ + offset + 8 * b, pitch_);
+      return;
+    }
     for (int r = 0; r < 8; ++r)
       std::memcpy(dest_ + offset + r * pitch_, prev_ + offset + r * pitch_, 8 * blocks);
   }

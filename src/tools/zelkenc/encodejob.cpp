@@ -9,7 +9,6 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "audiotracks.h"
 #include "outputfile.h"
@@ -154,7 +153,7 @@ int RunEncode(const Options& o) {
 
     zelk::enc::FrameSettings settings;
     settings.preset = o.preset;
-    settings.threads = o.threads ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+    settings.threads = o.threads ? o.threads : zelk::enc::AvailableCores();
     settings.lambda = zelk::enc::LambdaForQuality(o.quality);
     Y4mPicture picture, alphaPicture;
     zelk::enc::FrameSpec frame;

@@ -28,7 +28,7 @@ struct Options {
   uint32_t quality = 60;     // 1 (smallest) to 100 (best)
   uint64_t bitrate = 0;      // bytes per second; 0 = constant quality
   uint32_t maxFrames = 0;    // 0 = every picture of the input
-  uint32_t threads = 0;      // 0 = every processor
+  uint32_t threads = 0;      // 0 = every core the process may use
   uint32_t keyInterval = 0;  // 0 = ten seconds' worth of frames
   zelk::enc::Preset preset = zelk::enc::Preset::kMedium;
   zelk::enc::AudioVariant audioVariant = zelk::enc::AudioVariant::Dct;

@@ -65,6 +65,7 @@ void PrintTracks(std::ostream& out, const MovieInfo& m) {
     f.Key("variant") << track.variant;
     f.Key("bufferHint") << track.bufferHint;
     f.Key("format") << track.format;
+    f.Key("lengthStep") << (track.playable ? 8 / track.channels : 0);
   }
   out << ']';
 }

@@ -19,6 +19,8 @@ const char kUsage[] =
     "The peak data rate is the most bytes in any run of frames that lasts one second (the\n"
     "frame rate rounded to whole frames; a shorter movie has its bytes scaled to one second),\n"
     "in bytes per second at the movie's frame rate, as zelkenc's summary gives it.\n"
+    "A track's sound is stored per frame in steps of 16 bytes of 16-bit PCM (8 mono or 4 stereo\n"
+    "sample frames), so its decoded length is a whole number of steps (lengthStep in the JSON).\n"
     "Exit status: 0 for a sound movie; 1 with the library's message when the file is damaged\n"
     "or truncated, or when the report cannot be written; 2 for a wrong command line.\n";
 

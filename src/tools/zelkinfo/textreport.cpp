@@ -48,7 +48,10 @@ void PrintTrack(std::ostream& out, uint32_t number, const ZelkFileTrack& t) {
   } else {
     out << "no sound";
   }
-  out << ", buffer hint " << t.bufferHint << '\n';
+  out << ", buffer hint " << t.bufferHint;
+  // The format counts each frame's sound in 16-byte steps of 16-bit PCM.
+  if (t.playable) out << ", length in steps of " << 8 / t.channels << " samples";
+  out << '\n';
 }
 
 void PrintFrames(std::ostream& out, MovieFile& file, MovieInfo& movie) {

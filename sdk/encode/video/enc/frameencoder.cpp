@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include "sdk/decode/video/plane.h"
 #include "sdk/encode/video/blockwriter.h"
@@ -118,7 +116,7 @@ void FrameEncoder::EncodePlane(Plane& p, bool key, const PlaneSettings& s) {
   const PlaneView source{p.source.data(), p.width, p.height, p.width};
   const PlaneView previous{p.previous.data(), p.width, p.height, p.width};
   encoder.Encode(source, key ? nullptr : &previous, p.recon.data(), s, format_.version != 'i',
-                 p.bits, nullptr);
+                 p.bits, nullptr, workers_.get());
 }
 
 size_t FrameEncoder::DecodedLength(Plane& p, const std::vector<uint8_t>& bytes) {
@@ -147,34 +145,11 @@ void FrameEncoder::AppendPlane(Plane& p, bool lengthWord) {
 
 void FrameEncoder::EncodePlanes(const std::vector<PlaneIndex>& order, bool key,
                                 const PlaneSettings& s, uint32_t threads) {
-  // The other planes go round the helper threads; the luma is coded here meanwhile.
-  std::vector<PlaneIndex> others;
-  for (const PlaneIndex i : order)
-    if (i != kPlaneLuma) others.push_back(i);
-  const size_t helpers = std::min<size_t>(threads > 1 ? threads - 1 : 0, others.size());
-  std::vector<std::thread> running;
-  std::vector<std::exception_ptr> failures(helpers);
-  for (size_t t = 0; t < helpers; ++t) {
-    running.emplace_back([&, t] {
-      try {
-        for (size_t k = t; k < others.size(); k += helpers) EncodePlane(planes_[others[k]], key, s);
-      } catch (...) {
-        failures[t] = std::current_exception();
-      }
-    });
-  }
-  std::exception_ptr failure;
-  try {
-    EncodePlane(planes_[kPlaneLuma], key, s);
-    if (helpers == 0)
-      for (const PlaneIndex i : others) EncodePlane(planes_[i], key, s);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  for (std::thread& t : running) t.join();
-  for (const std::exception_ptr& f : failures)
-    if (f && !failure) failure = f;
-  if (failure) std::rethrow_exception(failure);
+  if (threads <= 1)
+    workers_.reset();
+  else if (!workers_ || workers_->size() != threads)
+    workers_ = std::make_unique<WorkerPool>(threads);
+  for (const PlaneIndex i : order) EncodePlane(planes_[i], key, s);
 }
 
 const std::vector<uint8_t>& FrameEncoder::Encode(const SourcePicture& picture, bool key,

@@ -35,9 +35,8 @@ struct FrameSettings {
   double lambda = 16;
   uint32_t quantMin = 0, quantMax = 15;
   Preset preset = Preset::kMedium;
-  // Planes coded at once. Each plane is its own bit stream with its own encoder, so up to one
-  // thread per plane helps (the luma, the largest, stays on the caller's thread); the bytes are
-  // the same for every count.
+  // Threads that decide each plane's blocks, row by row (each row a column behind the one
+  // above); the bytes are the same for every count.
   uint32_t threads = 1;
 };
 
@@ -91,7 +90,7 @@ class FrameEncoder {
   // The decoder's reading of the plane: checks it against the reconstruction and returns the
   // plane's length as the decoder steps over it (whole words, at least the bits written).
   size_t DecodedLength(Plane& p, const std::vector<uint8_t>& bytes);
-  // Codes the planes, on up to `threads` threads.
+  // Codes the planes, each on `threads` threads.
   void EncodePlanes(const std::vector<PlaneIndex>& order, bool key, const PlaneSettings& s,
                     uint32_t threads);
   void AppendPlane(Plane& p, bool lengthWord);
@@ -100,6 +99,7 @@ class FrameEncoder {
   std::array<Plane, 4> planes_;  // by PlaneIndex
   std::array<PlaneError, 4> errors_{};
   std::array<PlaneEncoder, 4> encoders_;  // by PlaneIndex: each learns its own plane
+  std::unique_ptr<WorkerPool> workers_;   // null for one thread
   std::vector<uint8_t> packet_;
   std::vector<uint8_t> decoded_;
   std::vector<std::unique_ptr<uint64_t[]>> bundleStorage_;

@@ -1,6 +1,7 @@
 #include "sdk/encode/video/enc/planeencoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "sdk/encode/video/blockwriter.h"
@@ -39,7 +40,8 @@ void PlaneEncoder::LiftZeros(uint8_t block[64]) const {
 }
 
 void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previous, uint32_t x,
-                               uint32_t y, const PlaneSettings& s, Candidate*& chosen) {
+                               uint32_t y, const PlaneSettings& s, Scratch& scratch,
+                               Candidate*& chosen) {
   const uint8_t* src = source.pixels + size_t{y} * source.pitch + x;
   uint8_t block[64];
   CopyBlock(src, source.pitch, block, 8, 8);
@@ -60,52 +62,57 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
     ctx.previousPlane = previous->pixels;
     ctx.planePitch = previous->pitch;
     const uint8_t* same = previous->pixels + size_t{y} * previous->pitch + x;
-    trial_->Reset(kSkipBlock);
-    WriteSkip(*trial_);
-    CopyBlock(same, previous->pitch, trial_->recon, kCandidatePitch, 8);
-    ScoreCandidate(*trial_, src, source.pitch, s.lambda);
-    Keep(chosen, s.lambda);
+    Candidate*& trial = scratch.trial;
+    trial->Reset(kSkipBlock);
+    WriteSkip(*trial);
+    CopyBlock(same, previous->pitch, trial->recon, kCandidatePitch, 8);
+    ScoreCandidate(*trial, src, source.pitch, s.lambda);
+    Keep(scratch, chosen, s.lambda);
     if (chosen->cost > s.lambda * kLeastBits[kMotionBlock]) {
-      const uint32_t col = x / 8;
+      const size_t block = size_t{y / 8} * (source.width / 8) + x / 8;
       MotionVector predictors[3];
       uint32_t count = 0;
-      if (col > 0) predictors[count++] = vectors_[col - 1];
-      predictors[count++] = vectors_[col];
+      // The left and upper neighbours' vectors (none above the top row).
+      if (x > 0) predictors[count++] = frameVectors_[block - 1];
+      predictors[count++] = y > 0 ? frameVectors_[block - source.width / 8] : MotionVector{};
       // The same block's vector in the frame before: motion tends to go on.
-      predictors[count++] = lastFrameVectors_[size_t{y / 8} * (source.width / 8) + col];
+      predictors[count++] = lastFrameVectors_[block];
       mv = FindMotion(source, *previous, x, y, s.search, predictors, count);
       ctx.dx = mv.dx;
       ctx.dy = mv.dy;
       ctx.prediction =
           previous->pixels + size_t(int(y) + mv.dy) * previous->pitch + size_t(int(x) + mv.dx);
       if (mv.dx != 0 || mv.dy != 0) {
-        trial_->Reset(kMotionBlock);
-        WriteMotion(*trial_, mv.dx, mv.dy);
-        CopyBlock(ctx.prediction, previous->pitch, trial_->recon, kCandidatePitch, 8);
-        ScoreCandidate(*trial_, src, source.pitch, s.lambda);
-        Keep(chosen, s.lambda);
+        trial->Reset(kMotionBlock);
+        WriteMotion(*trial, mv.dx, mv.dy);
+        CopyBlock(ctx.prediction, previous->pitch, trial->recon, kCandidatePitch, 8);
+        ScoreCandidate(*trial, src, source.pitch, s.lambda);
+        Keep(scratch, chosen, s.lambda);
       }
-      if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial_))
-        Keep(chosen, s.lambda);
-      if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial_))
-        Keep(chosen, s.lambda);
+      if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial))
+        Keep(scratch, chosen, s.lambda);
+      if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial))
+        Keep(scratch, chosen, s.lambda);
     }
-    vectors_[x / 8] = mv;
     frameVectors_[size_t{y / 8} * (source.width / 8) + x / 8] = mv;
   }
-  if (worth(kLeastBits[kIntraBlock]) && MakeIntraCandidate(ctx, *trial_)) Keep(chosen, s.lambda);
-  if (worth(kLeastBits[kPatternBlock]) && MakePatternCandidate(ps, *trial_)) Keep(chosen, s.lambda);
+  if (worth(kLeastBits[kIntraBlock]) && MakeIntraCandidate(ctx, *scratch.trial))
+    Keep(scratch, chosen, s.lambda);
+  if (worth(kLeastBits[kPatternBlock]) && MakePatternCandidate(ps, *scratch.trial))
+    Keep(scratch, chosen, s.lambda);
   if (s.runOrders && worth(kLeastBits[kRunBlock]) &&
-      MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
-    Keep(chosen, s.lambda);
+      MakeRunCandidate(ps, s.runOrders, scratch.run, *scratch.trial))
+    Keep(scratch, chosen, s.lambda);
   if (worth(kLeastBits[kRawBlock])) {
-    MakeRawCandidate(ps, *trial_);
-    Keep(chosen, s.lambda);
+    MakeRawCandidate(ps, *scratch.trial);
+    Keep(scratch, chosen, s.lambda);
   }
 }
 
 bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
-                             const PlaneSettings& s, Candidate*& chosen, double blocksCost) {
+                             const PlaneSettings& s, Scratch& scratch, Candidate*& chosen,
+                             double blocksCost) {
+  Candidate*& trial = scratch.trial;
   const uint8_t* src = source.pixels + size_t{y} * source.pitch + x;
   uint8_t block[64];
   Downsample16(src, source.pitch, block);
@@ -115,10 +122,10 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   const double cover = s.lambda * costs_.Bits(kBundleBlockTypes, kScaledBlock);
   bool taken = false;
   auto keep = [&] {
-    Rescore(*trial_, s.lambda);
-    if (trial_->cost + cover < blocksCost) {
-      blocksCost = trial_->cost + cover;
-      std::swap(chosen, trial_);
+    Rescore(*trial, s.lambda);
+    if (trial->cost + cover < blocksCost) {
+      blocksCost = trial->cost + cover;
+      std::swap(chosen, trial);
       taken = true;
     }
   };
@@ -128,37 +135,79 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
     return blocksCost > cover + s.lambda * (kLeastBits[kind] + 3 + s.marginBits);
   };
   if (worth(kFillBlock)) {
-    MakeFillCandidate(ps, *trial_);
+    MakeFillCandidate(ps, *trial);
     keep();
   }
-  if (worth(kPatternBlock) && MakePatternCandidate(ps, *trial_)) keep();
+  if (worth(kPatternBlock) && MakePatternCandidate(ps, *trial)) keep();
   if (!s.scaledAll) return taken;
   const BlockContext ctx{
       src, source.pitch, nullptr,  source.width, source.height, source.pitch, x, y, 0,
       0,   nullptr,      s.lambda, s.quantMin,   s.quantMax};
-  if (worth(kIntraBlock) && MakeScaledIntraCandidate(ctx, *trial_)) keep();
-  if (s.runOrders && worth(kRunBlock) && MakeRunCandidate(ps, s.runOrders, runScratch_, *trial_))
+  if (worth(kIntraBlock) && MakeScaledIntraCandidate(ctx, *trial)) keep();
+  if (s.runOrders && worth(kRunBlock) && MakeRunCandidate(ps, s.runOrders, scratch.run, *trial))
     keep();
   if (worth(kRawBlock)) {
-    MakeRawCandidate(ps, *trial_);
+    MakeRawCandidate(ps, *trial);
     keep();
   }
   return taken;
 }
 
+// One plane's decisions, shared by the workers: rows are taken in order, and a row waits for
+// the one above to have decided each column before deciding it.
+struct PlaneEncoder::Job {
+  const PlaneView& source;
+  const PlaneView* previous;
+  const PlaneSettings& settings;
+  uint32_t columns, rows;
+  std::atomic<uint32_t> nextRow{0};
+  std::unique_ptr<std::atomic<uint32_t>[]> done;  // by row: how many columns are decided
+};
+
+void PlaneEncoder::DecideRows(Job& job, Scratch& scratch) {
+  constexpr uint32_t kStretch = 16;  // columns
+  const uint32_t bw = job.columns;
+  for (uint32_t r; (r = job.nextRow.fetch_add(1)) < job.rows;) {
+    Candidate** row = chosen_.data() + size_t{r} * bw;
+    for (uint32_t c = 0; c < bw; ++c) {
+      // The block needs the vector above it. A row that has caught up sleeps until the one
+      // above is a stretch ahead (waking costs more than deciding a block), and rows tell of
+      // their progress a stretch at a time.
+      if (r > 0 && job.done[r - 1].load(std::memory_order_acquire) <= c) {
+        const uint32_t target = std::min(bw, (c / kStretch + 2) * kStretch);
+        for (uint32_t d; (d = job.done[r - 1].load(std::memory_order_acquire)) < target;)
+          job.done[r - 1].wait(d, std::memory_order_acquire);
+      }
+      ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
+      // The second row of a band: its 16x16 areas may be drawn scaled.
+      if ((r & 1) && (c & 1)) {
+        Candidate** above = row - bw;
+        const double blocks = above[c - 1]->cost + above[c]->cost + row[c - 1]->cost + row[c]->cost;
+        isScaled_[size_t{r - 1} * bw + c - 1] = TryScaled(
+            job.source, (c - 1) * 8, (r - 1) * 8, job.settings, scratch, above[c - 1], blocks);
+      }
+      job.done[r].store(c + 1, std::memory_order_release);
+      if ((c + 1) % kStretch == 0 || c + 1 == bw) job.done[r].notify_all();
+    }
+  }
+}
+
 void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, uint8_t* recon,
                           const PlaneSettings& settings, bool oldLayout, VideoBitWriter& out,
-                          BlockTally* tally) {
-  const uint32_t bw = source.width / 8;
-  if (pool_.size() < 2 * size_t{bw} + 1) pool_.resize(2 * size_t{bw} + 1);
-  for (uint32_t r = 0; r < 2; ++r) {
-    chosen_[r].resize(bw);
-    for (uint32_t c = 0; c < bw; ++c) chosen_[r][c] = &pool_[r * bw + c];
+                          BlockTally* tally, WorkerPool* workers) {
+  const uint32_t bw = source.width / 8, bh = source.height / 8;
+  const size_t blocks = size_t{bw} * bh;
+  const uint32_t threads = workers ? workers->size() : 1;
+  if (pool_.size() != blocks + threads) {
+    pool_.clear();
+    pool_.resize(blocks + threads);
+    scratch_.clear();
   }
-  trial_ = &pool_[2 * size_t{bw}];
-  isScaled_.assign(bw, 0);
-  vectors_.assign(bw, MotionVector{});
-  const size_t blocks = size_t{bw} * (source.height / 8);
+  chosen_.resize(blocks);
+  for (size_t i = 0; i < blocks; ++i) chosen_[i] = &pool_[i];
+  while (scratch_.size() < threads) scratch_.push_back(std::make_unique<Scratch>());
+  for (uint32_t t = 0; t < threads; ++t) scratch_[t]->trial = &pool_[blocks + t];
+  isScaled_.assign(blocks, 0);
   std::swap(lastFrameVectors_, frameVectors_);
   if (lastFrameVectors_.size() != blocks) lastFrameVectors_.assign(blocks, MotionVector{});
   frameVectors_.assign(blocks, MotionVector{});
@@ -167,46 +216,42 @@ void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, ui
     writerWidth_ = source.width;
     writerOldLayout_ = oldLayout;
   }
+
+  Job job{source, previous, settings, bw, bh, {}, std::make_unique<std::atomic<uint32_t>[]>(bh)};
+  for (uint32_t r = 0; r < bh; ++r) job.done[r].store(0, std::memory_order_relaxed);
+  if (workers && threads > 1)
+    workers->Run([&](uint32_t t) { DecideRows(job, *scratch_[t]); });
+  else
+    DecideRows(job, *scratch_[0]);
+
   PlaneWriter& w = *writer_;
   w.Reset();
-
-  for (uint32_t y = 0; y < source.height; y += 16) {
-    const uint32_t rows = y + 8 < source.height ? 2 : 1;
-    for (uint32_t r = 0; r < rows; ++r)
-      for (uint32_t c = 0; c < bw; ++c)
-        ChooseBlock(source, previous, c * 8, y + 8 * r, settings, chosen_[r][c]);
-    std::fill(isScaled_.begin(), isScaled_.end(), 0);
-    if (rows == 2) {
-      for (uint32_t c = 0; c + 1 < bw; c += 2) {
-        const double blocks = chosen_[0][c]->cost + chosen_[0][c + 1]->cost + chosen_[1][c]->cost +
-                              chosen_[1][c + 1]->cost;
-        isScaled_[c] = TryScaled(source, c * 8, y, settings, chosen_[0][c], blocks);
-      }
-    }
-    for (uint32_t r = 0; r < rows; ++r) {
-      w.NextRow();
-      uint8_t* dst = recon + size_t(y + 8 * r) * source.pitch;
-      for (uint32_t c = 0; c < bw; ++c) {
-        if (isScaled_[c]) {
-          if (r == 0) {
-            const Candidate& k = *chosen_[0][c];
-            k.Replay(w);
-            CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
-            if (tally) ++tally->scaled[k.kind];
-          } else {
-            WriteScaledCover(w);
-          }
-          ++c;
-          continue;
+  for (uint32_t r = 0; r < bh; ++r) {
+    w.NextRow();
+    uint8_t* dst = recon + size_t{r} * 8 * source.pitch;
+    const size_t first = size_t{r} * bw;
+    for (uint32_t c = 0; c < bw; ++c) {
+      // A scaled area is coded in the top row and covered in the one below.
+      const bool top = isScaled_[first + c], covered = (r & 1) && isScaled_[first - bw + c];
+      if (top || covered) {
+        if (top) {
+          const Candidate& k = *chosen_[first + c];
+          k.Replay(w);
+          CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
+          if (tally) ++tally->scaled[k.kind];
+        } else {
+          WriteScaledCover(w);
         }
-        const Candidate& k = *chosen_[r][c];
-        k.Replay(w);
-        CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
-        if (tally) ++tally->plain[k.kind];
+        ++c;
+        continue;
       }
+      const Candidate& k = *chosen_[first + c];
+      k.Replay(w);
+      CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
+      if (tally) ++tally->plain[k.kind];
     }
   }
-  ChooseTrees(w, scratch_);
+  ChooseTrees(w, treeScratch_);
   w.FinishInto(out);
   costs_.Learn(w);
 }

@@ -9,6 +9,7 @@
 #include "sdk/encode/video/enc/candidate.h"
 #include "sdk/encode/video/enc/motionsearch.h"
 #include "sdk/encode/video/enc/valuecosts.h"
+#include "sdk/encode/video/enc/workerpool.h"
 #include "sdk/encode/video/planewriter.h"
 
 namespace zelk::enc {
@@ -36,39 +37,46 @@ class PlaneEncoder {
   // Codes `source` (width and height multiples of 8). `previous` is the plane of the picture the
   // decoder holds, same geometry, or null for a key frame (only blocks that need no earlier
   // picture). The reconstruction goes to `recon` (same geometry as source); the bits to `out`.
+  // With `workers`, block rows are decided on all of them (each row a step behind the one
+  // above, whose motion vectors it predicts from); the result is the same for any number.
   void Encode(const PlaneView& source, const PlaneView* previous, uint8_t* recon,
-              const PlaneSettings& settings, bool oldLayout, VideoBitWriter& out,
-              BlockTally* tally);
+              const PlaneSettings& settings, bool oldLayout, VideoBitWriter& out, BlockTally* tally,
+              WorkerPool* workers = nullptr);
 
  private:
+  // What each worker tries candidates in.
+  struct Scratch {
+    Candidate* trial = nullptr;
+    Candidate run;
+  };
+  struct Job;
+  void DecideRows(Job& job, Scratch& scratch);
   void ChooseBlock(const PlaneView& source, const PlaneView* previous, uint32_t x, uint32_t y,
-                   const PlaneSettings& s, Candidate*& chosen);
+                   const PlaneSettings& s, Scratch& scratch, Candidate*& chosen);
   // True when a scaled candidate beats the four blocks of the 16x16 area; it is then `chosen`.
   bool TryScaled(const PlaneView& source, uint32_t x, uint32_t y, const PlaneSettings& s,
-                 Candidate*& chosen, double blocksCost);
+                 Scratch& scratch, Candidate*& chosen, double blocksCost);
   // The old layout's colour coding has no code for the byte 0: colours are taken from 1 up.
   void LiftZeros(uint8_t block[64]) const;
   // The candidate's cost with this plane's learnt value sizes.
   void Rescore(Candidate& c, double lambda) const {
     c.cost = c.distortion + lambda * costs_.CandidateBits(c);
   }
-  // Keeps `trial` when it is cheaper than `chosen` (by swapping the two).
-  void Keep(Candidate*& chosen, double lambda) {
-    Rescore(*trial_, lambda);
-    if (trial_->cost < chosen->cost) std::swap(chosen, trial_);
+  // Keeps the scratch's trial when it is cheaper than `chosen` (by swapping the two).
+  void Keep(Scratch& scratch, Candidate*& chosen, double lambda) const {
+    Rescore(*scratch.trial, lambda);
+    if (scratch.trial->cost < chosen->cost) std::swap(chosen, scratch.trial);
   }
 
-  std::vector<Candidate> pool_;
-  std::vector<Candidate*> chosen_[2];
-  std::vector<uint8_t> isScaled_;  // per block column of the band's top row
-  Candidate* trial_ = nullptr;
-  Candidate runScratch_;
-  std::vector<MotionVector> vectors_;  // of the block row above, for the motion predictors
+  std::vector<Candidate> pool_;     // one per block, then one trial per worker
+  std::vector<Candidate*> chosen_;  // by block, row by row
+  std::vector<uint8_t> isScaled_;   // by block: the top left block of a scaled area
+  std::vector<std::unique_ptr<Scratch>> scratch_;
   std::vector<MotionVector> frameVectors_, lastFrameVectors_;  // this frame's and the last's
   std::unique_ptr<PlaneWriter> writer_;
   uint32_t writerWidth_ = 0;
   bool writerOldLayout_ = false;
-  VideoBitWriter scratch_;
+  VideoBitWriter treeScratch_;
   ValueCosts costs_;
 };
 

@@ -36,6 +36,11 @@ class Player {
   HZELK movie() const { return movie_; }
   bool paused() const { return pauseRequest_ != 0; }
   Rect picture() const { return picture_; }
+  // The picture's rectangle in the client area (below the statistics line).
+  Rect PictureInClient() const;
+  // A paint may leave the picture's rectangle out of its update region: no border painting is
+  // due and the picture is not interlaced (the buffer repaints it by itself).
+  bool PaintMaySkipPicture() const { return display_ && !paintBorders_ && !interlacedPaint_; }
   uint32_t statusHeight() const { return statusHeight_; }
 
  private:
@@ -50,7 +55,6 @@ class Player {
   void PlaceWindowFor(Size picture);
   void Recentre(uint32_t clientWidth, uint32_t clientHeight);
   void CloseMovie();
-  Rect PictureInClient() const;
   int Finish();
 
   Library& lib_;

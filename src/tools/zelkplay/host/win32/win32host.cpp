@@ -221,6 +221,11 @@ LRESULT Win32Host::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
       player_->OnFocus(false);
       return 0;
     case WM_PAINT: {
+      if (player_->PaintMaySkipPicture()) {
+        Rect p = player_->PictureInClient();
+        RECT r{p.x, p.y, p.x + p.width, p.y + p.height};
+        ValidateRect(window, &r);
+      }
       PAINTSTRUCT ps;
       paintDc_ = BeginPaint(window, &ps);
       player_->OnPaint();
