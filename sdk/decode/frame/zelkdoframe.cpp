@@ -110,7 +110,9 @@ void ZelkDecodeEnd(ZelkMovie* m, uint32_t now, bool pictureMade) {
     m->changeMapLast = m->changeMapDecode;
     if (m->changeMapLast) m->dirtyRectCount = -1;
   }
-  m->framesDecoded += 1;
+  // The sound thread reads it to learn that the tracks have sound.
+  std::atomic_ref<uint32_t>(m->framesDecoded)
+      .store(m->framesDecoded + 1, std::memory_order_relaxed);
   if (m->clockBaseTime == 0) SetClockBase(m, HandleMilliseconds());
   m->lastDecodedFrame = m->frameNum;
   m->prevFrameNum = m->frameNum;

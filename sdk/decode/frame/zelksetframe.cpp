@@ -89,7 +89,8 @@ void ZelkSetFrame(ZelkMovie* m, uint32_t number) {
       ZelkWakeIoThread();
   }
   ServiceSoundOnCaller(m);
-  m->frameNum = i + 1;
+  // The sound thread reads it to know when the movie's last 0.75 s begin.
+  std::atomic_ref<uint32_t>(m->frameNum).store(i + 1, std::memory_order_relaxed);
 }
 
 }  // namespace zelk
