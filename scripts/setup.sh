@@ -8,8 +8,9 @@ packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev libcla
 packages+=(xvfb x11-utils x11-apps imagemagick)
 # The tools' man pages, made from their --help texts.
 packages+=(help2man)
-# The yardsticks of the natural-content benchmark (zelk_vs_vp8; built in CI, not run).
-packages+=(libvpx-dev nettle-dev)
+# The yardsticks of the natural-content benchmarks (zelk_vs_vp8, zelk_rd_curves; built in CI, not
+# run).
+packages+=(libvpx-dev nettle-dev libtheora-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

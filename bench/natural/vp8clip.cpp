@@ -94,7 +94,7 @@ double MeasurePsnr(const std::string& y4mPath, const Vp8Clip& clip) {
 
 }  // namespace
 
-bool EncodeVp8(const std::string& y4mPath, int quantiser, Vp8Clip* out) {
+bool EncodeVp8(const std::string& y4mPath, int quantiser, Vp8Clip* out, uint32_t frames) {
   Y4mClip source;
   if (!source.Open(y4mPath)) return false;
   vpx_codec_enc_cfg_t cfg;
@@ -130,7 +130,7 @@ bool EncodeVp8(const std::string& y4mPath, int quantiser, Vp8Clip* out) {
     }
   };
   bool ok = true;
-  for (vpx_codec_pts_t pts = 0; ok && source.Next(&planes); ++pts) {
+  for (vpx_codec_pts_t pts = 0; ok && (!frames || pts < frames) && source.Next(&planes); ++pts) {
     const size_t luma = size_t(source.width) * source.height;
     img.planes[0] = planes.data();
     img.planes[1] = planes.data() + luma;

@@ -17,7 +17,8 @@ struct Vp8Clip {
 
 // Encodes the Y4M clip with the quantiser (0..63), in eight token partitions so that the decoder
 // can use several threads, and measures the Y-PSNR of the decoded pictures against the source.
-bool EncodeVp8(const std::string& y4mPath, int quantiser, Vp8Clip* out);
+// frames: at most that many pictures (0: all).
+bool EncodeVp8(const std::string& y4mPath, int quantiser, Vp8Clip* out, uint32_t frames = 0);
 
 // The quantiser whose Y-PSNR is closest to `targetPsnr` (bisection), using and filling the IVF
 // cache `ivfPath` (its header's unused word holds the quantiser, the PSNR sits in a side file).

@@ -110,7 +110,7 @@ void ZelkDecodeEnd(ZelkMovie* m, uint32_t now, bool pictureMade) {
     m->changeMapLast = m->changeMapDecode;
     if (m->changeMapLast) m->dirtyRectCount = -1;
   }
-  // The sound thread reads it to learn that the tracks have sound.
+  // The sound thread looks at the count while it pumps.
   std::atomic_ref<uint32_t>(m->framesDecoded)
       .store(m->framesDecoded + 1, std::memory_order_relaxed);
   if (m->clockBaseTime == 0) SetClockBase(m, HandleMilliseconds());

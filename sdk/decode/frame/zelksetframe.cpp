@@ -89,7 +89,7 @@ void ZelkSetFrame(ZelkMovie* m, uint32_t number) {
       ZelkWakeIoThread();
   }
   ServiceSoundOnCaller(m);
-  // The sound thread reads it to know when the movie's last 0.75 s begin.
+  // The sound thread reads the frame number while it pumps.
   std::atomic_ref<uint32_t>(m->frameNum).store(i + 1, std::memory_order_relaxed);
 }
 

@@ -1,14 +1,18 @@
 // Writes the fuzz targets' seed corpus when ZELK_FUZZ_SEEDS names a folder: small picture movies
-// of every version, with alpha, grey, sound tracks that decode and raw blocks.
+// of every version, with alpha, grey, sound tracks that decode and raw blocks, and the encoder's
+// inputs: YUV4MPEG2 streams and WAV files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "decode/audio/audio_fixture.h"
 #include "decode/frame/doframe_movies.h"
+#include "sdk/encode/media/wavwriter.h"
 
 namespace zelk {
 namespace {
@@ -57,6 +61,40 @@ TEST(DoFrameSeeds, WriteTheFuzzCorpus) {
       r.trackParts.push_back(SoundPart(500));
       write(r);
     }
+  }
+}
+
+TEST(DoFrameSeeds, WriteTheEncoderInputSeeds) {
+  const char* folder = std::getenv("ZELK_FUZZ_SEEDS");
+  if (!folder || !*folder) GTEST_SKIP() << "ZELK_FUZZ_SEEDS not set";
+  std::filesystem::create_directories(folder);
+  const auto save = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
+  };
+  struct Pictures {
+    uint32_t width, height, frames;
+    const char* tags;
+  } pictures[] = {{1, 1, 2, " F25:1 C420jpeg"},
+                  {3, 2, 2, " F30000:1001 Ip A1:1"},
+                  {16, 8, 3, " F25:1 C420mpeg2 XYSCSS=420JPEG"}};
+  int n = 0;
+  for (const Pictures& p : pictures) {
+    std::ostringstream y4m;
+    y4m << "YUV4MPEG2 W" << p.width << " H" << p.height << p.tags << "\n";
+    const size_t bytes =
+        size_t(p.width) * p.height + 2 * size_t((p.width + 1) / 2) * ((p.height + 1) / 2);
+    for (uint32_t k = 0; k < p.frames; ++k) y4m << "FRAME\n" << std::string(bytes, char(16 + k));
+    save("pictures-" + std::to_string(n++) + ".y4m", y4m.str());
+  }
+  for (const enc::WavFormat format :
+       {enc::WavFormat{22050, 1, 8}, enc::WavFormat{44100, 2, 16}, enc::WavFormat{8000, 1, 16}}) {
+    std::ostringstream wav;
+    enc::WavWriter writer(wav, format, 100);
+    std::vector<int16_t> samples(100 * format.channels);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 301);
+    writer.Write(samples);
+    writer.Finish();
+    save("sound-" + std::to_string(n++) + ".wav", wav.str());
   }
 }
 

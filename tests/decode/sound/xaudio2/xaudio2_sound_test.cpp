@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
-#include <cstring>
 #include <vector>
 
 #include "decode/sound/audio_open_fixture.h"

@@ -1,7 +1,9 @@
 // zelkplay on Linux: builds the option string from the stored options and the arguments, shows
-// the help text when it cannot be used, and plays the movies in an SDL2 window.
+// the help text when it cannot be used, makes the new-version offer when it is due, and plays the
+// movies in an SDL2 window.
 #include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,10 @@
 #include "src/tools/zelkplay/core/library.h"
 #include "src/tools/zelkplay/core/options.h"
 #include "src/tools/zelkplay/core/player.h"
+#include "src/tools/zelkplay/core/settings.h"
 #include "src/tools/zelkplay/core/storedoptions.h"
+#include "src/tools/zelkplay/core/versioncheck.h"
+#include "src/tools/zelkplay/host/sdl2/desktop.h"
 #include "src/tools/zelkplay/host/sdl2/sdlhost.h"
 
 namespace {
@@ -29,19 +34,45 @@ bool IsFileName(const std::string& a) {
   return slash != std::string::npos && slash > 0 && Exists(file.substr(0, slash));
 }
 
+zelkplay::Date Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// The tool suite is installed when its "reelkit" program sits beside the player.
+bool SuiteInstalled(const std::string& programPath) {
+  size_t slash = programPath.rfind('/');
+  return slash != std::string::npos && Exists(programPath.substr(0, slash + 1) + "reelkit");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   zelkplay::SdlHost host;
+  std::unique_ptr<zelkplay::Settings> settings = zelkplay::SystemSettings();
   zelkplay::OptionSources sources;
   sources.storedOptions = zelkplay::StoredOptions();
   sources.commandLine =
       zelkplay::JoinArguments(std::vector<std::string>(argv + 1, argv + argc), IsFileName);
   std::string text = zelkplay::BuildOptionString(sources);
   zelkplay::PlayerOptions options;
-  if (!zelkplay::ParseOptions(text, nullptr, &options)) {
+  if (!zelkplay::ParseOptions(
+          text, [&] { return zelkplay::QuickPlaySwitches(*settings); }, &options)) {
     host.MessageBox(zelkplay::kHelpTitle, zelkplay::HelpText(), zelkplay::Box::Help);
     return 1;
+  }
+  if (SuiteInstalled(host.ProgramPath()) && zelkplay::NamesAllowVersionCheck(text)) {
+    zelkplay::VersionCheckServices check;
+    check.today = Today();
+    check.settings = settings.get();
+    check.ask = [&](const char* title, const char* question) {
+      return zelkplay::AskYesNo(title, question, host.headless());
+    };
+    check.openBrowser = [](const std::string& address) { zelkplay::OpenAddress(address); };
+    check.sleep = [&](uint32_t ms) { host.Sleep(ms); };
+    if (zelkplay::OfferVersionCheck(check)) return 0;
   }
   zelkplay::Player player(zelkplay::ZelkLibrary(), host, options, text);
   return player.Run();
