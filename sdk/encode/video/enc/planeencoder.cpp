@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "sdk/encode/video/blockwriter.h"
 #include "sdk/encode/video/enc/blockmath.h"
@@ -175,8 +176,15 @@ void PlaneEncoder::DecideRows(Job& job, Scratch& scratch) {
       // their progress a stretch at a time.
       if (r > 0 && job.done[r - 1].load(std::memory_order_acquire) <= c) {
         const uint32_t target = std::min(bw, (c / kStretch + 2) * kStretch);
-        for (uint32_t d; (d = job.done[r - 1].load(std::memory_order_acquire)) < target;)
+        for (uint32_t d; (d = job.done[r - 1].load(std::memory_order_acquire)) < target;) {
+#ifdef _WIN32
+          // The standard library's atomic waits hang under Wine: give the time slice away.
+          (void)d;
+          std::this_thread::yield();
+#else
           job.done[r - 1].wait(d, std::memory_order_acquire);
+#endif
+        }
       }
       ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
       // The second row of a band: its 16x16 areas may be drawn scaled.
