@@ -16,7 +16,5 @@ inline constexpr int32_t kPlacementNotShown = -2;
 int32_t ThisThreadProcessor();
 // The calling thread's scheduling priority, in the system's own terms.
 int32_t ThisThreadPriority();
-// Sets an environment variable of the process (and of processes it starts); null unsets it.
-void SetEnvironment(const char* name, const char* value);
 
 }  // namespace zelk::test

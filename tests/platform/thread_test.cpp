@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "environment.h"
 #include "platform/nuvcpu.h"
 #include "platform/nuvthread.h"
 #include "platform/nuvthreadcount.h"

@@ -122,6 +122,9 @@ TEST_F(ZelkdecTest, AlphaPercentFramesAndGrey) {
 // --frame-md5: one digest per frame, of the frame's Y, U and V bytes, the same as md5sum of them;
 // --md5: one digest of every frame's bytes in turn.
 TEST_F(ZelkdecTest, Md5LinesMatchTheFramesBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no md5sum here; CI compares the Windows sums with the Linux tool's";
+#endif
   PictureMovieRecipe r;
   r.rawEvery = 4;
   const std::string movie = Write("m.zlk", test::MakePictureMovie(r));

@@ -104,9 +104,10 @@ TEST_F(ToolTest, DamagedFilesGiveTheLibrarysMessageAndExit1) {
     // --json answers in JSON even then.
     const ToolRun json = Exec("zelkinfo", "--json " + Write("damaged.zlk", movie));
     EXPECT_EQ(json.exitCode, 1) << c.name;
-    EXPECT_EQ(json.out, "{\"file\":\"" + (dir_ / "damaged.zlk").string() + "\",\"error\":\"" +
-                            c.message + "\"}\n")
-        << c.name;
+    std::string file;  // as a JSON string: Windows paths hold backslashes
+    for (const char ch : (dir_ / "damaged.zlk").string())
+      file += ch == '\\' ? "\\\\" : std::string(1, ch);
+    EXPECT_EQ(json.out, "{\"file\":\"" + file + "\",\"error\":\"" + c.message + "\"}\n") << c.name;
   }
   const std::string missing = (dir_ / "missing.zlk").string();
   EXPECT_EQ(Exec("zelkinfo", missing).err,

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#endif
 #include <thread>
 
 #include "file_fixture.h"
@@ -87,6 +90,15 @@ TEST(FileProviderOpen, StartOffsetInsideALargerFile) {
 }
 
 // An unbuffered stream moves its descriptor exactly where it is told.
+// The system's handle of the stream: a descriptor on POSIX, a file handle on Windows.
+intptr_t OsHandle(FILE* f) {
+#ifdef _WIN32
+  return _get_osfhandle(_fileno(f));
+#else
+  return fileno(f);
+#endif
+}
+
 FILE* OpenAt(const std::string& path, long position) {
   FILE* f = std::fopen(path.c_str(), "rb");
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -109,7 +121,7 @@ TEST(FileProviderOpen, CallerDescriptorStartsWhereTheCallerLeftItAndStaysOpen) {
   };
   for (const Case& c : cases) {
     FILE* f = OpenAt(path, c.callerPosition);
-    const intptr_t fd = fileno(f);
+    const intptr_t fd = OsHandle(f);
     {
       ProviderHarness h;
       h.movie()->startOffset = c.startOffset;

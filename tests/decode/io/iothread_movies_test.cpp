@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "decode/movie_fixture.h"
+#include "sdk/decode/frame/zelksetframe.h"
 #include "sdk/decode/io/zelkiothread.h"
 #include "sdk/decode/zelkmovie.h"
-#include "sdk/decode/frame/zelksetframe.h"
 
 namespace zelk::test {
 namespace {
@@ -96,6 +96,9 @@ TEST(IoThreadMovies, CloseWhileTheThreadReadsAhead) {
 // The file loses its tail after the open: whichever side meets the end, the movie reports the
 // read error, and nothing waits for ever on the frames after it.
 TEST(IoThreadMovies, FileCutShortDuringPlayGivesTheReadError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to cut a file that the movie holds open sharing it for reading";
+#endif
   for (const uint32_t flags : {0u, uint32_t(ZELK_OPEN_NO_BACKGROUND_IO)}) {
     const std::vector<uint8_t> movie = MakeMovie(StreamingRecipe());
     const TempFile file(movie);

@@ -43,12 +43,4 @@ int32_t ThisThreadPriority() {
   return std::atoi(field.c_str());
 }
 
-void SetEnvironment(const char* name, const char* value) {
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
 }  // namespace zelk::test

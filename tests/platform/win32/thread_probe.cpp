@@ -30,8 +30,4 @@ int32_t ThisThreadPriority() {
   return GetThreadPriority(GetCurrentThread());
 }
 
-void SetEnvironment(const char* name, const char* value) {
-  _putenv_s(name, value ? value : "");  // an empty value removes the variable
-}
-
 }  // namespace zelk::test

@@ -35,6 +35,7 @@ PlaneSettings ForPreset(const FrameSettings& f) {
     case Preset::kSlow:
       s.search = MotionSearch::kExhaustive;
       s.runOrders = 16;
+      s.passes = 2;
       break;
   }
   return s;

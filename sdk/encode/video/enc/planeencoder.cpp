@@ -204,54 +204,60 @@ void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, ui
     scratch_.clear();
   }
   chosen_.resize(blocks);
-  for (size_t i = 0; i < blocks; ++i) chosen_[i] = &pool_[i];
   while (scratch_.size() < threads) scratch_.push_back(std::make_unique<Scratch>());
-  for (uint32_t t = 0; t < threads; ++t) scratch_[t]->trial = &pool_[blocks + t];
-  isScaled_.assign(blocks, 0);
   std::swap(lastFrameVectors_, frameVectors_);
   if (lastFrameVectors_.size() != blocks) lastFrameVectors_.assign(blocks, MotionVector{});
-  frameVectors_.assign(blocks, MotionVector{});
   if (!writer_ || writerWidth_ != source.width || writerOldLayout_ != oldLayout) {
     writer_ = std::make_unique<PlaneWriter>(source.width, oldLayout);
     writerWidth_ = source.width;
     writerOldLayout_ = oldLayout;
   }
 
-  Job job{source, previous, settings, bw, bh, {}, std::make_unique<std::atomic<uint32_t>[]>(bh)};
-  for (uint32_t r = 0; r < bh; ++r) job.done[r].store(0, std::memory_order_relaxed);
-  if (workers && threads > 1)
-    workers->Run([&](uint32_t t) { DecideRows(job, *scratch_[t]); });
-  else
-    DecideRows(job, *scratch_[0]);
-
   PlaneWriter& w = *writer_;
-  w.Reset();
-  for (uint32_t r = 0; r < bh; ++r) {
-    w.NextRow();
-    uint8_t* dst = recon + size_t{r} * 8 * source.pitch;
-    const size_t first = size_t{r} * bw;
-    for (uint32_t c = 0; c < bw; ++c) {
-      // A scaled area is coded in the top row and covered in the one below.
-      const bool top = isScaled_[first + c], covered = (r & 1) && isScaled_[first - bw + c];
-      if (top || covered) {
-        if (top) {
-          const Candidate& k = *chosen_[first + c];
-          k.Replay(w);
-          CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
-          if (tally) ++tally->scaled[k.kind];
-        } else {
-          WriteScaledCover(w);
+  // Each pass but the last learns the value sizes of this very plane for the next.
+  for (uint32_t pass = 0;; ++pass) {
+    const bool last = pass + 1 >= settings.passes;
+    for (size_t i = 0; i < blocks; ++i) chosen_[i] = &pool_[i];
+    for (uint32_t t = 0; t < threads; ++t) scratch_[t]->trial = &pool_[blocks + t];
+    isScaled_.assign(blocks, 0);
+    frameVectors_.assign(blocks, MotionVector{});
+    Job job{source, previous, settings, bw, bh, {}, std::make_unique<std::atomic<uint32_t>[]>(bh)};
+    for (uint32_t r = 0; r < bh; ++r) job.done[r].store(0, std::memory_order_relaxed);
+    if (workers && threads > 1)
+      workers->Run([&](uint32_t t) { DecideRows(job, *scratch_[t]); });
+    else
+      DecideRows(job, *scratch_[0]);
+
+    w.Reset();
+    for (uint32_t r = 0; r < bh; ++r) {
+      w.NextRow();
+      uint8_t* dst = recon + size_t{r} * 8 * source.pitch;
+      const size_t first = size_t{r} * bw;
+      for (uint32_t c = 0; c < bw; ++c) {
+        // A scaled area is coded in the top row and covered in the one below.
+        const bool top = isScaled_[first + c], covered = (r & 1) && isScaled_[first - bw + c];
+        if (top || covered) {
+          if (top) {
+            const Candidate& k = *chosen_[first + c];
+            k.Replay(w);
+            CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
+            if (tally && last) ++tally->scaled[k.kind];
+          } else {
+            WriteScaledCover(w);
+          }
+          ++c;
+          continue;
         }
-        ++c;
-        continue;
+        const Candidate& k = *chosen_[first + c];
+        k.Replay(w);
+        CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
+        if (tally && last) ++tally->plain[k.kind];
       }
-      const Candidate& k = *chosen_[first + c];
-      k.Replay(w);
-      CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
-      if (tally) ++tally->plain[k.kind];
     }
+    ChooseTrees(w, treeScratch_);
+    if (last) break;
+    costs_.Learn(w);
   }
-  ChooseTrees(w, treeScratch_);
   w.FinishInto(out);
   costs_.Learn(w);
 }

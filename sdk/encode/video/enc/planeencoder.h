@@ -23,6 +23,7 @@ struct PlaneSettings {
   // A block type is tried only when the best choice so far costs more than that type's fewest
   // bits plus this margin: 0 looks at every type that could win, more trades size for speed.
   double marginBits = 0;
+  uint32_t passes = 1;  // more: the plane is decided again with the value sizes it just chose
 };
 
 // How many blocks of each type a plane used (scaled areas count once, by their sub-type, in
