@@ -36,6 +36,7 @@ PlaneSettings ForPreset(const FrameSettings& f) {
       s.search = MotionSearch::kExhaustive;
       s.runOrders = 16;
       s.passes = 2;
+      s.predictorCandidates = true;
       break;
   }
   return s;

@@ -78,21 +78,35 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
       // The same block's vector in the frame before: motion tends to go on.
       predictors[count++] = lastFrameVectors_[block];
       mv = FindMotion(source, *previous, x, y, s.search, predictors, count);
-      ctx.dx = mv.dx;
-      ctx.dy = mv.dy;
-      ctx.prediction =
-          previous->pixels + size_t(int(y) + mv.dy) * previous->pitch + size_t(int(x) + mv.dx);
-      if (mv.dx != 0 || mv.dy != 0) {
-        trial->Reset(kMotionBlock);
-        WriteMotion(*trial, mv.dx, mv.dy);
-        CopyBlock(ctx.prediction, previous->pitch, trial->recon, kCandidatePitch, 8);
-        ScoreCandidate(*trial, src, source.pitch, s.lambda);
-        Keep(scratch, chosen, s.lambda);
+      // The motion, residue and inter candidates from one offset.
+      auto tryOffset = [&](int dx, int dy) {
+        ctx.dx = dx;
+        ctx.dy = dy;
+        ctx.prediction =
+            previous->pixels + size_t(int(y) + dy) * previous->pitch + size_t(int(x) + dx);
+        if (dx != 0 || dy != 0) {
+          trial->Reset(kMotionBlock);
+          WriteMotion(*trial, dx, dy);
+          CopyBlock(ctx.prediction, previous->pitch, trial->recon, kCandidatePitch, 8);
+          ScoreCandidate(*trial, src, source.pitch, s.lambda);
+          Keep(scratch, chosen, s.lambda);
+        }
+        if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial))
+          Keep(scratch, chosen, s.lambda);
+        if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial))
+          Keep(scratch, chosen, s.lambda);
+      };
+      tryOffset(mv.dx, mv.dy);
+      // The neighbours' offsets too: one that predicts a little worse may cost fewer bits.
+      for (uint32_t i = 0; s.predictorCandidates && i < count; ++i) {
+        const int dx = predictors[i].dx, dy = predictors[i].dy;
+        bool seen = dx == mv.dx && dy == mv.dy;
+        for (uint32_t k = 0; k < i; ++k)
+          seen = seen || (predictors[k].dx == dx && predictors[k].dy == dy);
+        const bool inside = int(x) + dx >= 0 && int(x) + dx + 8 <= int(previous->width) &&
+                            int(y) + dy >= 0 && int(y) + dy + 8 <= int(previous->height);
+        if (!seen && inside) tryOffset(dx, dy);
       }
-      if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial))
-        Keep(scratch, chosen, s.lambda);
-      if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial))
-        Keep(scratch, chosen, s.lambda);
     }
     frameVectors_[size_t{y / 8} * (source.width / 8) + x / 8] = mv;
   }

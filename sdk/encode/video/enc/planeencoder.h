@@ -24,6 +24,7 @@ struct PlaneSettings {
   // bits plus this margin: 0 looks at every type that could win, more trades size for speed.
   double marginBits = 0;
   uint32_t passes = 1;  // more: the plane is decided again with the value sizes it just chose
+  bool predictorCandidates = false;  // motion candidates from the neighbours' offsets as well
 };
 
 // How many blocks of each type a plane used (scaled areas count once, by their sub-type, in
