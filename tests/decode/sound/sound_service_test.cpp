@@ -141,8 +141,8 @@ TEST_F(SoundService, LastCloseEndsTheThreadUnlessTheMovieKeepsTheServices) {
   EXPECT_EQ(SoundServiceIntervalMs(), kSoundTickMs);
   DecodeOne(next);
   ASSERT_TRUE(WaitFor([&] { return RingsEmpty(next); }));
-  EXPECT_FALSE(ScriptedSound::devices.back()->played.empty());
   Close(next);
+  EXPECT_FALSE(ScriptedSound::devices.back()->played.empty());
   EXPECT_FALSE(SoundServiceRunning());
   EXPECT_EQ(SoundServiceUsers(), 0u);
 }

@@ -35,6 +35,8 @@ PlaneSettings ForPreset(const FrameSettings& f) {
     case Preset::kSlow:
       s.search = MotionSearch::kExhaustive;
       s.runOrders = 16;
+      s.passes = 2;
+      s.predictorCandidates = true;
       break;
   }
   return s;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "sdk/encode/video/blockwriter.h"
 #include "sdk/encode/video/enc/blockmath.h"
@@ -73,27 +72,45 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
       const size_t block = size_t{y / 8} * (source.width / 8) + x / 8;
       MotionVector predictors[3];
       uint32_t count = 0;
-      // The left and upper neighbours' vectors (none above the top row).
+      // The left and upper neighbours' vectors; above a band of two rows, the vector of the
+      // frame before (so that bands can be decided at once), none above the top row.
+      const size_t up = block - source.width / 8;
       if (x > 0) predictors[count++] = frameVectors_[block - 1];
-      predictors[count++] = y > 0 ? frameVectors_[block - source.width / 8] : MotionVector{};
+      predictors[count++] = y % 16  ? frameVectors_[up]
+                            : y > 0 ? lastFrameVectors_[up]
+                                    : MotionVector{};
       // The same block's vector in the frame before: motion tends to go on.
       predictors[count++] = lastFrameVectors_[block];
       mv = FindMotion(source, *previous, x, y, s.search, predictors, count);
-      ctx.dx = mv.dx;
-      ctx.dy = mv.dy;
-      ctx.prediction =
-          previous->pixels + size_t(int(y) + mv.dy) * previous->pitch + size_t(int(x) + mv.dx);
-      if (mv.dx != 0 || mv.dy != 0) {
-        trial->Reset(kMotionBlock);
-        WriteMotion(*trial, mv.dx, mv.dy);
-        CopyBlock(ctx.prediction, previous->pitch, trial->recon, kCandidatePitch, 8);
-        ScoreCandidate(*trial, src, source.pitch, s.lambda);
-        Keep(scratch, chosen, s.lambda);
+      // The motion, residue and inter candidates from one offset.
+      auto tryOffset = [&](int dx, int dy) {
+        ctx.dx = dx;
+        ctx.dy = dy;
+        ctx.prediction =
+            previous->pixels + size_t(int(y) + dy) * previous->pitch + size_t(int(x) + dx);
+        if (dx != 0 || dy != 0) {
+          trial->Reset(kMotionBlock);
+          WriteMotion(*trial, dx, dy);
+          CopyBlock(ctx.prediction, previous->pitch, trial->recon, kCandidatePitch, 8);
+          ScoreCandidate(*trial, src, source.pitch, s.lambda);
+          Keep(scratch, chosen, s.lambda);
+        }
+        if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial))
+          Keep(scratch, chosen, s.lambda);
+        if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial))
+          Keep(scratch, chosen, s.lambda);
+      };
+      tryOffset(mv.dx, mv.dy);
+      // The neighbours' offsets too: one that predicts a little worse may cost fewer bits.
+      for (uint32_t i = 0; s.predictorCandidates && i < count; ++i) {
+        const int dx = predictors[i].dx, dy = predictors[i].dy;
+        bool seen = dx == mv.dx && dy == mv.dy;
+        for (uint32_t k = 0; k < i; ++k)
+          seen = seen || (predictors[k].dx == dx && predictors[k].dy == dy);
+        const bool inside = int(x) + dx >= 0 && int(x) + dx + 8 <= int(previous->width) &&
+                            int(y) + dy >= 0 && int(y) + dy + 8 <= int(previous->height);
+        if (!seen && inside) tryOffset(dx, dy);
       }
-      if (worth(kLeastBits[kResidueBlock]) && MakeResidueCandidate(ctx, *trial))
-        Keep(scratch, chosen, s.lambda);
-      if (worth(kLeastBits[kInterBlock]) && MakeInterCandidate(ctx, *trial))
-        Keep(scratch, chosen, s.lambda);
     }
     frameVectors_[size_t{y / 8} * (source.width / 8) + x / 8] = mv;
   }
@@ -154,48 +171,32 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   return taken;
 }
 
-// One plane's decisions, shared by the workers: rows are taken in order, and a row waits for
-// the one above to have decided each column before deciding it.
+// One plane's decisions, shared by the workers: each takes the next band of two block rows
+// (the bands depend on nothing decided in this frame but their own blocks).
 struct PlaneEncoder::Job {
   const PlaneView& source;
   const PlaneView* previous;
   const PlaneSettings& settings;
   uint32_t columns, rows;
-  std::atomic<uint32_t> nextRow{0};
-  std::unique_ptr<std::atomic<uint32_t>[]> done;  // by row: how many columns are decided
+  std::atomic<uint32_t> nextBand{0};
 };
 
-void PlaneEncoder::DecideRows(Job& job, Scratch& scratch) {
-  constexpr uint32_t kStretch = 16;  // columns
+void PlaneEncoder::DecideBands(Job& job, Scratch& scratch) {
   const uint32_t bw = job.columns;
-  for (uint32_t r; (r = job.nextRow.fetch_add(1)) < job.rows;) {
-    Candidate** row = chosen_.data() + size_t{r} * bw;
-    for (uint32_t c = 0; c < bw; ++c) {
-      // The block needs the vector above it. A row that has caught up sleeps until the one
-      // above is a stretch ahead (waking costs more than deciding a block), and rows tell of
-      // their progress a stretch at a time.
-      if (r > 0 && job.done[r - 1].load(std::memory_order_acquire) <= c) {
-        const uint32_t target = std::min(bw, (c / kStretch + 2) * kStretch);
-        for (uint32_t d; (d = job.done[r - 1].load(std::memory_order_acquire)) < target;) {
-#ifdef _WIN32
-          // The standard library's atomic waits hang under Wine: give the time slice away.
-          (void)d;
-          std::this_thread::yield();
-#else
-          job.done[r - 1].wait(d, std::memory_order_acquire);
-#endif
+  for (uint32_t b; (b = job.nextBand.fetch_add(1)) * 2 < job.rows;) {
+    for (uint32_t r = 2 * b; r < std::min(job.rows, 2 * b + 2); ++r) {
+      Candidate** row = chosen_.data() + size_t{r} * bw;
+      for (uint32_t c = 0; c < bw; ++c) {
+        ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
+        // The second row of a band: its 16x16 areas may be drawn scaled.
+        if ((r & 1) && (c & 1)) {
+          Candidate** above = row - bw;
+          const double blocks =
+              above[c - 1]->cost + above[c]->cost + row[c - 1]->cost + row[c]->cost;
+          isScaled_[size_t{r - 1} * bw + c - 1] = TryScaled(
+              job.source, (c - 1) * 8, (r - 1) * 8, job.settings, scratch, above[c - 1], blocks);
         }
       }
-      ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
-      // The second row of a band: its 16x16 areas may be drawn scaled.
-      if ((r & 1) && (c & 1)) {
-        Candidate** above = row - bw;
-        const double blocks = above[c - 1]->cost + above[c]->cost + row[c - 1]->cost + row[c]->cost;
-        isScaled_[size_t{r - 1} * bw + c - 1] = TryScaled(
-            job.source, (c - 1) * 8, (r - 1) * 8, job.settings, scratch, above[c - 1], blocks);
-      }
-      job.done[r].store(c + 1, std::memory_order_release);
-      if ((c + 1) % kStretch == 0 || c + 1 == bw) job.done[r].notify_all();
     }
   }
 }
@@ -212,54 +213,59 @@ void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, ui
     scratch_.clear();
   }
   chosen_.resize(blocks);
-  for (size_t i = 0; i < blocks; ++i) chosen_[i] = &pool_[i];
   while (scratch_.size() < threads) scratch_.push_back(std::make_unique<Scratch>());
-  for (uint32_t t = 0; t < threads; ++t) scratch_[t]->trial = &pool_[blocks + t];
-  isScaled_.assign(blocks, 0);
   std::swap(lastFrameVectors_, frameVectors_);
   if (lastFrameVectors_.size() != blocks) lastFrameVectors_.assign(blocks, MotionVector{});
-  frameVectors_.assign(blocks, MotionVector{});
   if (!writer_ || writerWidth_ != source.width || writerOldLayout_ != oldLayout) {
     writer_ = std::make_unique<PlaneWriter>(source.width, oldLayout);
     writerWidth_ = source.width;
     writerOldLayout_ = oldLayout;
   }
 
-  Job job{source, previous, settings, bw, bh, {}, std::make_unique<std::atomic<uint32_t>[]>(bh)};
-  for (uint32_t r = 0; r < bh; ++r) job.done[r].store(0, std::memory_order_relaxed);
-  if (workers && threads > 1)
-    workers->Run([&](uint32_t t) { DecideRows(job, *scratch_[t]); });
-  else
-    DecideRows(job, *scratch_[0]);
-
   PlaneWriter& w = *writer_;
-  w.Reset();
-  for (uint32_t r = 0; r < bh; ++r) {
-    w.NextRow();
-    uint8_t* dst = recon + size_t{r} * 8 * source.pitch;
-    const size_t first = size_t{r} * bw;
-    for (uint32_t c = 0; c < bw; ++c) {
-      // A scaled area is coded in the top row and covered in the one below.
-      const bool top = isScaled_[first + c], covered = (r & 1) && isScaled_[first - bw + c];
-      if (top || covered) {
-        if (top) {
-          const Candidate& k = *chosen_[first + c];
-          k.Replay(w);
-          CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
-          if (tally) ++tally->scaled[k.kind];
-        } else {
-          WriteScaledCover(w);
+  // Each pass but the last learns the value sizes of this very plane for the next.
+  for (uint32_t pass = 0;; ++pass) {
+    const bool last = pass + 1 >= settings.passes;
+    for (size_t i = 0; i < blocks; ++i) chosen_[i] = &pool_[i];
+    for (uint32_t t = 0; t < threads; ++t) scratch_[t]->trial = &pool_[blocks + t];
+    isScaled_.assign(blocks, 0);
+    frameVectors_.assign(blocks, MotionVector{});
+    Job job{source, previous, settings, bw, bh};
+    if (workers && threads > 1)
+      workers->Run([&](uint32_t t) { DecideBands(job, *scratch_[t]); });
+    else
+      DecideBands(job, *scratch_[0]);
+
+    w.Reset();
+    for (uint32_t r = 0; r < bh; ++r) {
+      w.NextRow();
+      uint8_t* dst = recon + size_t{r} * 8 * source.pitch;
+      const size_t first = size_t{r} * bw;
+      for (uint32_t c = 0; c < bw; ++c) {
+        // A scaled area is coded in the top row and covered in the one below.
+        const bool top = isScaled_[first + c], covered = (r & 1) && isScaled_[first - bw + c];
+        if (top || covered) {
+          if (top) {
+            const Candidate& k = *chosen_[first + c];
+            k.Replay(w);
+            CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 16);
+            if (tally && last) ++tally->scaled[k.kind];
+          } else {
+            WriteScaledCover(w);
+          }
+          ++c;
+          continue;
         }
-        ++c;
-        continue;
+        const Candidate& k = *chosen_[first + c];
+        k.Replay(w);
+        CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
+        if (tally && last) ++tally->plain[k.kind];
       }
-      const Candidate& k = *chosen_[first + c];
-      k.Replay(w);
-      CopyBlock(k.recon, kCandidatePitch, dst + c * 8, source.pitch, 8);
-      if (tally) ++tally->plain[k.kind];
     }
+    ChooseTrees(w, treeScratch_);
+    if (last) break;
+    costs_.Learn(w);
   }
-  ChooseTrees(w, treeScratch_);
   w.FinishInto(out);
   costs_.Learn(w);
 }

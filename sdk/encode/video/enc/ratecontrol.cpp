@@ -44,10 +44,16 @@ uint64_t RateControl::Room() const {
 void RateControl::Record(uint64_t bytes) {
   // Steer what the frames add above the floor towards an even share of what the second leaves
   // above it, damped so that one odd frame does not swing the next ones.
+  // What the frames so far fell behind the rate (or ran ahead of it) is spread over the next
+  // second's worth of frames, so that the whole movie comes to the rate asked for.
   const double share = double(bytesPerSecond_) / framesPerSecond_;
-  const double room = std::max(share - double(floor_), share / 8);
+  const double behind = share * double(frames_) - double(spent_);
+  const double target = share + behind / framesPerSecond_;
+  const double room = std::max(target - double(floor_), share / 8);
   const double ratio = std::max(double(bytes) - double(floor_), room / 16) / room;
   lambda_ = std::clamp(lambda_ * std::pow(ratio, 0.8), 0.05, kMaxLambda);
+  ++frames_;
+  spent_ += bytes;
   if (framesPerSecond_ == 1) return;
   recent_.push_back(bytes);
   if (recent_.size() > framesPerSecond_ - 1) recent_.erase(recent_.begin());

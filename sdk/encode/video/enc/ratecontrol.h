@@ -38,7 +38,8 @@ class RateControl {
   uint32_t framesPerSecond_;
   uint64_t floor_;
   double lambda_;
-  std::vector<uint64_t> recent_;  // the last framesPerSecond - 1 frames, oldest first
+  std::vector<uint64_t> recent_;     // the last framesPerSecond - 1 frames, oldest first
+  uint64_t frames_ = 0, spent_ = 0;  // every frame recorded so far, and their bytes
 };
 
 }  // namespace zelk::enc

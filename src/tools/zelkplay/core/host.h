@@ -16,7 +16,8 @@ namespace zelkplay {
 
 // Window events, as the player's handlers take them.
 struct Event {
-  enum Kind { Quit, Char, Resized, FocusGained, FocusLost, Exposed, Moved } kind = Quit;
+  // ButtonUp: the left mouse button released inside the window.
+  enum Kind { Quit, Char, Resized, FocusGained, FocusLost, Exposed, Moved, ButtonUp } kind = Quit;
   uint32_t character = 0;          // Char: ' ', '\r', '.', 27 (Esc) or any other character
   uint32_t width = 0, height = 0;  // Resized: the new client size
 };

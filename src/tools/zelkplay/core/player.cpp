@@ -6,6 +6,7 @@
 #include "src/tools/zelkplay/core/optionstring.h"
 #include "src/tools/zelkplay/core/statsline.h"
 #include "src/tools/zelkplay/core/summary.h"
+#include "src/tools/zelkplay/core/versioncheck.h"
 
 namespace zelkplay {
 namespace {
@@ -219,6 +220,9 @@ void Player::Dispatch(const Event& e) {
     case Event::Moved:
       OnMove();
       break;
+    case Event::ButtonUp:
+      OnButtonUp();
+      break;
     case Event::Quit:
       break;
   }
@@ -320,17 +324,70 @@ void Player::EndRequest() {
   if (movie_) lib_.Pause(movie_, 0);
 }
 
-// The closing splash movie is not built into this player yet: the summary is taken, the movie
-// closed, and the idle step then quits because no movie is open.
+// The closing splash: the built-in one-frame movie takes the ended movie's place for 2.25 s,
+// centred in the window (which grows to hold it when it is smaller and does not fill the
+// screen). Without a splash, or when it cannot be shown, the idle step quits at once because no
+// movie is open.
 void Player::StartClosingSplash() {
   if (movie_) {
     lib_.GetSummary(movie_, &summary_);
     haveSummary_ = true;
   }
+  HZELK splash = splashMovie_
+                     ? lib_.OpenMovie(static_cast<const char*>(splashMovie_), ZELK_OPEN_FROM_MEMORY)
+                     : nullptr;
+  if (display_) {
+    summaryDisplay_ = display_->Describe();
+    haveSummaryDisplay_ = true;
+  }
   CloseMovie();
-  o_.loopCount = 65536;
   splashShowing_ = true;
+  if (!splash) return;
+  movie_ = splash;
+
+  host_.PaintBorders({0, 0, 0, 0});
+  o_.loopCount = 65536;
   splashEndTime_ = host_.Milliseconds() + kSplashMs;
+  o_.showStats = false;
+  pauseRequest_ = 0;
+  lib_.Pause(movie_, 0);
+  lib_.DecodeFrameAsync(movie_, 0, secondThread_);
+
+  Size splashSize{movie_->width, movie_->height};
+  Rect area = picture_;
+  bool fits = area.width >= static_cast<int32_t>(splashSize.width) &&
+              area.height >= static_cast<int32_t>(splashSize.height);
+  if (!fits && (o_.displayFlags & kDisplayChangeMode) &&
+      (o_.displayWidth < splashSize.width || o_.displayHeight < splashSize.height)) {
+    o_.displayFlags &= ~kDisplayChangeMode;
+    o_.blackBackground = false;
+  }
+  movieSize_ = splashSize;
+  display_.reset();
+  std::string error;
+  display_ = host_.OpenDisplay(splashSize.width, splashSize.height, o_.displayFlags & ~kScaleFlags,
+                               &error);
+  if (!display_) {
+    CloseMovie();
+    return;
+  }
+  display_->SetScale(splashSize.width, splashSize.height);
+  if (!fits && !o_.blackBackground) {
+    x_ = y_ = kCentred;
+    PlaceWindowFor(splashSize);
+  } else {
+    picture_ = {area.x + (area.width - static_cast<int32_t>(splashSize.width)) / 2,
+                area.y + (area.height - static_cast<int32_t>(splashSize.height)) / 2,
+                static_cast<int32_t>(splashSize.width), static_cast<int32_t>(splashSize.height)};
+    display_->SetOffset(picture_.x, picture_.y + static_cast<int32_t>(statusHeight_));
+    host_.PaintBorders(PictureInClient());
+  }
+  convertFlags_ |= ZELK_CONVERT_ALL;
+}
+
+// A click on the closing splash opens the product's page.
+void Player::OnButtonUp() {
+  if (splashShowing_ && movie_ && openAddress_) openAddress_(SplashAddress());
 }
 
 void Player::Recentre(uint32_t cw, uint32_t ch) {
@@ -387,7 +444,9 @@ int Player::Finish() {
       haveSummary_ = true;
     }
     if (haveSummary_)
-      text = SummaryText(summary_, display_ ? display_->Describe() : DisplayDescription{});
+      text = SummaryText(summary_, haveSummaryDisplay_ ? summaryDisplay_
+                                   : display_          ? display_->Describe()
+                                                       : DisplayDescription{});
     if (text.empty()) o_.showSummary = false;
   }
   CloseMovie();

@@ -5,6 +5,7 @@
 #define ZELKPLAY_CORE_PLAYER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,13 @@ class Player {
   // names: what the option string holds after its switches were taken.
   Player(Library& library, Host& host, const PlayerOptions& options, std::string names);
 
+  // The closing splash: a complete one-frame movie in memory, shown after the last movie, and how
+  // a click on it opens the product's page. Without one the player ends after the last movie.
+  void SetSplash(const void* movie, std::function<void(const std::string&)> openAddress) {
+    splashMovie_ = movie;
+    openAddress_ = std::move(openAddress);
+  }
+
   // Plays every movie and returns the exit code.
   int Run();
 
@@ -30,11 +38,13 @@ class Player {
   void OnFocus(bool gained);
   void OnPaint();
   void OnMove();
+  void OnButtonUp();
   void Tick();
 
   // State for the tests and the host.
   HZELK movie() const { return movie_; }
   bool paused() const { return pauseRequest_ != 0; }
+  bool splashShowing() const { return splashShowing_; }
   Rect picture() const { return picture_; }
   // The picture's rectangle in the client area (below the statistics line).
   Rect PictureInClient() const;
@@ -80,12 +90,16 @@ class Player {
   bool paintBorders_ = false;
   bool interlacedPaint_ = false;
   int32_t sleepBudget_ = 0;
+  const void* splashMovie_ = nullptr;
+  std::function<void(const std::string&)> openAddress_;
   bool splashShowing_ = false;
   uint32_t splashEndTime_ = 0;
   uint32_t statusHeight_ = 0;
   uint32_t clientWidth_ = 0;
   uint32_t convertFlags_ = 0;
   bool haveSummary_ = false;
+  bool haveSummaryDisplay_ = false;
+  DisplayDescription summaryDisplay_;  // the ended movie's display, once the splash has replaced it
   ZelkPlaybackSummary summary_{};
 };
 

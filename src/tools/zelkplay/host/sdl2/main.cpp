@@ -17,6 +17,7 @@
 #include "src/tools/zelkplay/core/versioncheck.h"
 #include "src/tools/zelkplay/host/sdl2/desktop.h"
 #include "src/tools/zelkplay/host/sdl2/sdlhost.h"
+#include "src/tools/zelkplay/splash/splashmovie.h"
 
 namespace {
 
@@ -75,5 +76,7 @@ int main(int argc, char** argv) {
     if (zelkplay::OfferVersionCheck(check)) return 0;
   }
   zelkplay::Player player(zelkplay::ZelkLibrary(), host, options, text);
+  player.SetSplash(zelkplay::kSplashMovieSize ? zelkplay::kSplashMovie : nullptr,
+                   [](const std::string& address) { zelkplay::OpenAddress(address); });
   return player.Run();
 }

@@ -75,6 +75,10 @@ bool SdlHost::PollEvent(Event* e) {
         if (e->character) return true;
         break;
       }
+      case SDL_MOUSEBUTTONUP:
+        if (s.button.button != SDL_BUTTON_LEFT) break;
+        e->kind = Event::ButtonUp;
+        return true;
       case SDL_WINDOWEVENT:
         switch (s.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:

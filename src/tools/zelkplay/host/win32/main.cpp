@@ -13,6 +13,7 @@
 #include "src/tools/zelkplay/core/versioncheck.h"
 #include "src/tools/zelkplay/host/win32/desktop.h"
 #include "src/tools/zelkplay/host/win32/win32host.h"
+#include "src/tools/zelkplay/splash/splashmovie.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (zelkplay::OfferVersionCheck(check)) return 0;
   }
   zelkplay::Player player(zelkplay::ZelkLibrary(), host, options, text);
+  player.SetSplash(zelkplay::kSplashMovieSize ? zelkplay::kSplashMovie : nullptr,
+                   [](const std::string& address) { zelkplay::OpenAddress(address); });
   host.Attach(&player);
   return player.Run();
 }

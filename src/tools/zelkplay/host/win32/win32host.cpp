@@ -238,6 +238,9 @@ LRESULT Win32Host::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_WINDOWPOSCHANGED:
       player_->OnMove();
       break;
+    case WM_LBUTTONUP:
+      player_->OnButtonUp();
+      return 0;
     case WM_TIMER:
       player_->Tick();
       return 0;
