@@ -72,9 +72,13 @@ void PlaneEncoder::ChooseBlock(const PlaneView& source, const PlaneView* previou
       const size_t block = size_t{y / 8} * (source.width / 8) + x / 8;
       MotionVector predictors[3];
       uint32_t count = 0;
-      // The left and upper neighbours' vectors (none above the top row).
+      // The left and upper neighbours' vectors; above a band of two rows, the vector of the
+      // frame before (so that bands can be decided at once), none above the top row.
+      const size_t up = block - source.width / 8;
       if (x > 0) predictors[count++] = frameVectors_[block - 1];
-      predictors[count++] = y > 0 ? frameVectors_[block - source.width / 8] : MotionVector{};
+      predictors[count++] = y % 16  ? frameVectors_[up]
+                            : y > 0 ? lastFrameVectors_[up]
+                                    : MotionVector{};
       // The same block's vector in the frame before: motion tends to go on.
       predictors[count++] = lastFrameVectors_[block];
       mv = FindMotion(source, *previous, x, y, s.search, predictors, count);
@@ -167,41 +171,32 @@ bool PlaneEncoder::TryScaled(const PlaneView& source, uint32_t x, uint32_t y,
   return taken;
 }
 
-// One plane's decisions, shared by the workers: rows are taken in order, and a row waits for
-// the one above to have decided each column before deciding it.
+// One plane's decisions, shared by the workers: each takes the next band of two block rows
+// (the bands depend on nothing decided in this frame but their own blocks).
 struct PlaneEncoder::Job {
   const PlaneView& source;
   const PlaneView* previous;
   const PlaneSettings& settings;
   uint32_t columns, rows;
-  std::atomic<uint32_t> nextRow{0};
-  std::unique_ptr<std::atomic<uint32_t>[]> done;  // by row: how many columns are decided
+  std::atomic<uint32_t> nextBand{0};
 };
 
-void PlaneEncoder::DecideRows(Job& job, Scratch& scratch) {
-  constexpr uint32_t kStretch = 16;  // columns
+void PlaneEncoder::DecideBands(Job& job, Scratch& scratch) {
   const uint32_t bw = job.columns;
-  for (uint32_t r; (r = job.nextRow.fetch_add(1)) < job.rows;) {
-    Candidate** row = chosen_.data() + size_t{r} * bw;
-    for (uint32_t c = 0; c < bw; ++c) {
-      // The block needs the vector above it. A row that has caught up sleeps until the one
-      // above is a stretch ahead (waking costs more than deciding a block), and rows tell of
-      // their progress a stretch at a time.
-      if (r > 0 && job.done[r - 1].load(std::memory_order_acquire) <= c) {
-        const uint32_t target = std::min(bw, (c / kStretch + 2) * kStretch);
-        for (uint32_t d; (d = job.done[r - 1].load(std::memory_order_acquire)) < target;)
-          job.done[r - 1].wait(d, std::memory_order_acquire);
+  for (uint32_t b; (b = job.nextBand.fetch_add(1)) * 2 < job.rows;) {
+    for (uint32_t r = 2 * b; r < std::min(job.rows, 2 * b + 2); ++r) {
+      Candidate** row = chosen_.data() + size_t{r} * bw;
+      for (uint32_t c = 0; c < bw; ++c) {
+        ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
+        // The second row of a band: its 16x16 areas may be drawn scaled.
+        if ((r & 1) && (c & 1)) {
+          Candidate** above = row - bw;
+          const double blocks =
+              above[c - 1]->cost + above[c]->cost + row[c - 1]->cost + row[c]->cost;
+          isScaled_[size_t{r - 1} * bw + c - 1] = TryScaled(
+              job.source, (c - 1) * 8, (r - 1) * 8, job.settings, scratch, above[c - 1], blocks);
+        }
       }
-      ChooseBlock(job.source, job.previous, c * 8, r * 8, job.settings, scratch, row[c]);
-      // The second row of a band: its 16x16 areas may be drawn scaled.
-      if ((r & 1) && (c & 1)) {
-        Candidate** above = row - bw;
-        const double blocks = above[c - 1]->cost + above[c]->cost + row[c - 1]->cost + row[c]->cost;
-        isScaled_[size_t{r - 1} * bw + c - 1] = TryScaled(
-            job.source, (c - 1) * 8, (r - 1) * 8, job.settings, scratch, above[c - 1], blocks);
-      }
-      job.done[r].store(c + 1, std::memory_order_release);
-      if ((c + 1) % kStretch == 0 || c + 1 == bw) job.done[r].notify_all();
     }
   }
 }
@@ -235,12 +230,11 @@ void PlaneEncoder::Encode(const PlaneView& source, const PlaneView* previous, ui
     for (uint32_t t = 0; t < threads; ++t) scratch_[t]->trial = &pool_[blocks + t];
     isScaled_.assign(blocks, 0);
     frameVectors_.assign(blocks, MotionVector{});
-    Job job{source, previous, settings, bw, bh, {}, std::make_unique<std::atomic<uint32_t>[]>(bh)};
-    for (uint32_t r = 0; r < bh; ++r) job.done[r].store(0, std::memory_order_relaxed);
+    Job job{source, previous, settings, bw, bh};
     if (workers && threads > 1)
-      workers->Run([&](uint32_t t) { DecideRows(job, *scratch_[t]); });
+      workers->Run([&](uint32_t t) { DecideBands(job, *scratch_[t]); });
     else
-      DecideRows(job, *scratch_[0]);
+      DecideBands(job, *scratch_[0]);
 
     w.Reset();
     for (uint32_t r = 0; r < bh; ++r) {

@@ -39,8 +39,8 @@ class PlaneEncoder {
   // Codes `source` (width and height multiples of 8). `previous` is the plane of the picture the
   // decoder holds, same geometry, or null for a key frame (only blocks that need no earlier
   // picture). The reconstruction goes to `recon` (same geometry as source); the bits to `out`.
-  // With `workers`, block rows are decided on all of them (each row a step behind the one
-  // above, whose motion vectors it predicts from); the result is the same for any number.
+  // With `workers`, bands of two block rows are decided on all of them at once; the result is
+  // the same for any number.
   void Encode(const PlaneView& source, const PlaneView* previous, uint8_t* recon,
               const PlaneSettings& settings, bool oldLayout, VideoBitWriter& out, BlockTally* tally,
               WorkerPool* workers = nullptr);
@@ -52,7 +52,7 @@ class PlaneEncoder {
     Candidate run;
   };
   struct Job;
-  void DecideRows(Job& job, Scratch& scratch);
+  void DecideBands(Job& job, Scratch& scratch);
   void ChooseBlock(const PlaneView& source, const PlaneView* previous, uint32_t x, uint32_t y,
                    const PlaneSettings& s, Scratch& scratch, Candidate*& chosen);
   // True when a scaled candidate beats the four blocks of the 16x16 area; it is then `chosen`.
