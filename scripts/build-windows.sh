@@ -11,5 +11,5 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DZELK_WERROR="$werror" "$@" >/dev/null
+  -DZELK_WERROR="$werror" -DZELK_BUILD_BENCH=ON "$@" >/dev/null
 cmake --build "$build" -j "$jobs"

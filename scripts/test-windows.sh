@@ -59,10 +59,12 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 echo "== unit tests under Wine =="
-# One process per test, as on Linux. Wine's timers are coarse under load: a test that misses its
-# timing once gets one more run.
-ctest --test-dir "$windows" -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure \
-  --repeat until-pass:2
+# One process per test, as on Linux, at most four at a time: with many more, Wine on a loaded
+# machine has been seen to leave every program waiting for its server. A test that misses its
+# timing once (Wine's timers are coarse under load) gets one more run.
+jobs="$(nproc 2>/dev/null || echo 2)"
+[ "$jobs" -gt 4 ] && jobs=4
+ctest --test-dir "$windows" -j "$jobs" --output-on-failure --repeat until-pass:2
 
 echo "== zelkdec.exe against zelkdec =="
 bash "$root/scripts/compare-windows-decode.sh" "$linux/src/tools" "$windows/src/tools" "$work/movies"

@@ -2,14 +2,20 @@
 // pending open options). It never fails and never throws; waiters sleep on the flag itself.
 #pragma once
 #include <atomic>
+#include <thread>
 
 namespace zelk {
 
 class SmallGuard {
  public:
   void Take() {
-    while (flag_.test_and_set(std::memory_order_acquire))
+    while (flag_.test_and_set(std::memory_order_acquire)) {
+#ifdef _WIN32
+      std::this_thread::yield();  // the standard library's atomic waits hang under Wine
+#else
       flag_.wait(true, std::memory_order_relaxed);
+#endif
+    }
   }
   void Release() {
     flag_.clear(std::memory_order_release);
