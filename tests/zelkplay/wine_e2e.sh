@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zelkplay.exe under Wine on an X server of its own (Xvfb): a whole play with its summary box,
 # pause and single step compared with zelkdec --ppm frames (exact: the DIB section style), Esc,
-# and the error and help boxes with their exit codes.
+# a self-running copy made by zelkbind, and the error and help boxes with their exit codes.
 # Usage: tests/zelkplay/wine_e2e.sh WINDOWS_BUILD_DIR   (BUILD_DIR: the Linux build that makes the
 # movie, default build/)
 set -euo pipefail
@@ -107,6 +107,19 @@ xwd -root -silent | convert xwd:- -crop 320x180+40+40 +repage "$work/b.ppm"
 [ "$(frame_of "$work/b.ppm")" = $((fa % 50 + 1)) ] || fail "Enter did not show the next frame"
 xdotool key Escape
 [ "$(finished)" = 0 ] || fail "Esc: status $(cat "$work/rc" 2>/dev/null)"
+
+step "a self-running copy: its stored options, one cancelled from the command line"
+"$tools/zelkbind/zelkbind" --options "/L2 /S" "$play" clip.zlk "$work/bound.exe"
+player_exe="$play"
+play="$work/bound.exe"
+for c in "|100" "/-L|50"; do
+  # shellcheck disable=SC2086
+  start ${c%|*}
+  dismiss "Zelk Playback Summary"
+  [ "$(finished)" = 0 ] || fail "bound copy ${c%|*}: status $(cat "$work/rc" 2>/dev/null)"
+  grep -q "^Total frames played: ${c#*|}[^0-9]*$" "$work/out" || fail "bound copy ${c%|*}: $(cat "$work/out")"
+done
+play="$player_exe"
 
 step "error and help boxes"
 start missing
