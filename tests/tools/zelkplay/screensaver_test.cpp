@@ -66,5 +66,31 @@ TEST(ScreensaverMotion, TheSixthRealMovementEndsIt) {
   EXPECT_FALSE(w.Moved(10, 9)) << "counting starts again";
 }
 
+TEST(WindowsScreensaverMode, NameAndSwitch) {
+  struct Case {
+    const char* module;
+    const char* commandLine;
+    bool screensaver;
+    uint64_t mode;
+  };
+  const Case cases[] = {
+      {"C:\\zelk\\zelkplay.exe", "/s", false, 0},
+      {"C:\\zelk\\Movie.SCR", "", true, 1},
+      {"\"C:\\zelk\\movie.scr\"", "/S", true, 2},
+      {"C:\\movie.scr", "-s", true, 2},
+      {"C:\\movie.scr", "/c:1234", true, 3},
+      {"C:\\movie.scr", "/p 1234", true, 1234},
+      {"C:\\movie.scr", "/p:1234", true, 1234},
+      {"C:\\movie.scr", "/p", true, 0},
+      {"C:\\movie.scr", "/x", true, 1},
+      {"Xscr", "", false, 0},  // not longer than 4 characters
+  };
+  for (const Case& c : cases) {
+    WindowsScreensaver w = WindowsScreensaverMode(c.module, c.commandLine);
+    EXPECT_EQ(w.screensaver, c.screensaver) << c.module << " " << c.commandLine;
+    EXPECT_EQ(w.mode, c.mode) << c.module << " " << c.commandLine;
+  }
+}
+
 }  // namespace
 }  // namespace zelkplay

@@ -1,5 +1,6 @@
 #include "src/tools/zelkplay/core/screensaver.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -42,6 +43,38 @@ ScreensaverRequest ParseScreensaverArgs(const std::vector<std::string>& args,
     } else {
       r.rest.push_back(args[i]);
     }
+  }
+  return r;
+}
+
+WindowsScreensaver WindowsScreensaverMode(const std::string& moduleName,
+                                          const std::string& commandLine) {
+  WindowsScreensaver r;
+  std::string name = moduleName;
+  if (!name.empty() && name.back() == '"') name.pop_back();
+  if (name.size() <= 4) return r;
+  std::string tail = name.substr(name.size() - 3);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (tail != "scr") return r;
+  r.screensaver = true;
+  size_t at = commandLine.find_first_of("/-");
+  if (at == std::string::npos || at + 1 >= commandLine.size()) {
+    r.mode = 1;
+    return r;
+  }
+  char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(commandLine[at + 1])));
+  if (letter == 'c') {
+    r.mode = 3;
+  } else if (letter == 's') {
+    r.mode = 2;
+  } else if (letter == 'p') {
+    size_t d = commandLine.find_first_of("0123456789", at + 2);
+    uint64_t v = 0;
+    for (; d < commandLine.size() && std::isdigit(static_cast<unsigned char>(commandLine[d])); ++d)
+      if (v < (1ull << 60)) v = v * 10 + static_cast<uint64_t>(commandLine[d] - '0');
+    r.mode = v;  // 0 without a digit
+  } else {
+    r.mode = 1;
   }
   return r;
 }

@@ -24,6 +24,18 @@ struct ScreensaverRequest {
 ScreensaverRequest ParseScreensaverArgs(const std::vector<std::string>& args,
                                         const char* xscreensaverWindow);
 
+// Windows screensaver mode from the program's module file name and its command line: 0 not a
+// screensaver, 1 full screen, 2 full screen with the run switch (/s), 3 the configuration request
+// (/c), above 3 the handle of the preview window (/p HANDLE). `screensaver` is true for a module
+// name that ends in "scr" (a trailing double quote ignored); with mode 0 it then means "/p"
+// without a handle: the program exits at once.
+struct WindowsScreensaver {
+  bool screensaver = false;
+  uint64_t mode = 0;
+};
+WindowsScreensaver WindowsScreensaverMode(const std::string& moduleName,
+                                          const std::string& commandLine);
+
 // The settings every screensaver run forces: endless loop, the DIB-section blit style; in the
 // player's own full-screen window also the black background, no frame, hidden cursor, always on
 // top and no keyboard controls.
