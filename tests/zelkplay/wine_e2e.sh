@@ -72,7 +72,8 @@ dismiss() {
   local box
   box="$(window "^$1\$")"
   [ -n "$box" ] || fail "no '$1' box: $(cat "$work/out" "$work/err")"
-  xdotool windowfocus --sync "$box"
+  # A box found before it is mapped refuses the focus (BadMatch): try again.
+  for _ in $(seq 40); do xdotool windowfocus --sync "$box" 2>/dev/null && break; sleep 0.05; done
   xdotool key Return
 }
 frame_of() {
@@ -120,6 +121,15 @@ for c in "|100" "/-L|50"; do
   [ "$(finished)" = 0 ] || fail "bound copy ${c%|*}: status $(cat "$work/rc" 2>/dev/null)"
   grep -q "^Total frames played: ${c#*|}[^0-9]*$" "$work/out" || fail "bound copy ${c%|*}: $(cat "$work/out")"
 done
+
+step "settings: /! appends the quick-play switches of the registry"
+play="$player_exe"
+wine reg add 'HKCU\Software\Korvane\Reelworks' /v ZelkQuickPlay /t REG_SZ /d " /S /L2" /f \
+  >/dev/null 2>&1
+start clip.zlk /!
+dismiss "Zelk Playback Summary"
+[ "$(finished)" = 0 ] || fail "/!: status $(cat "$work/rc")"
+grep -q "^Total frames played: 100[^0-9]*$" "$work/out" || fail "/!: $(cat "$work/out")"
 
 step "screensaver: a self-running copy named .scr with /c, /p and /s"
 "$tools/zelkbind/zelkbind" "$player_exe" clip.zlk "$work/movie.scr"
