@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zelkplay.exe under Wine on an X server of its own (Xvfb): a whole play with its summary box,
 # pause and single step compared with zelkdec --ppm frames (exact: the DIB section style), Esc,
+# a self-running copy made by zelkbind, the same copy as a screensaver (.scr with /c, /p, /s),
 # and the error and help boxes with their exit codes.
 # Usage: tests/zelkplay/wine_e2e.sh WINDOWS_BUILD_DIR   (BUILD_DIR: the Linux build that makes the
 # movie, default build/)
@@ -107,6 +108,38 @@ xwd -root -silent | convert xwd:- -crop 320x180+40+40 +repage "$work/b.ppm"
 [ "$(frame_of "$work/b.ppm")" = $((fa % 50 + 1)) ] || fail "Enter did not show the next frame"
 xdotool key Escape
 [ "$(finished)" = 0 ] || fail "Esc: status $(cat "$work/rc" 2>/dev/null)"
+
+step "a self-running copy: its stored options, one cancelled from the command line"
+"$tools/zelkbind/zelkbind" --options "/L2 /S" "$play" clip.zlk "$work/bound.exe"
+player_exe="$play"
+play="$work/bound.exe"
+for c in "|100" "/-L|50"; do
+  # shellcheck disable=SC2086
+  start ${c%|*}
+  dismiss "Zelk Playback Summary"
+  [ "$(finished)" = 0 ] || fail "bound copy ${c%|*}: status $(cat "$work/rc" 2>/dev/null)"
+  grep -q "^Total frames played: ${c#*|}[^0-9]*$" "$work/out" || fail "bound copy ${c%|*}: $(cat "$work/out")"
+done
+
+step "screensaver: a self-running copy named .scr with /c, /p and /s"
+"$tools/zelkbind/zelkbind" "$player_exe" clip.zlk "$work/movie.scr"
+play="$work/movie.scr"
+start /c
+dismiss "Zelk Video Player"
+[ "$(finished)" = 0 ] || fail "/c: status $(cat "$work/rc")"
+start /p
+[ "$(finished)" = 0 ] || fail "/p without a window: status $(cat "$work/rc")"
+start /s
+win="$(window "^Zelk Video Player\$")"
+[ -n "$win" ] || fail "/s: no window"
+sleep 1
+[ ! -s "$work/rc" ] || fail "/s ended by itself: status $(cat "$work/rc")"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || fail "/s: not full screen: ${WIDTH}x$HEIGHT"
+xdotool windowfocus --sync "$win"
+xdotool key a
+[ "$(finished)" = 0 ] || fail "/s: a key press did not end it: $(cat "$work/rc" 2>/dev/null)"
+play="$player_exe"
 
 step "error and help boxes"
 start missing

@@ -10,6 +10,7 @@
 
 #include "src/tools/zelkplay/core/commandline.h"
 #include "src/tools/zelkplay/host/bufferdisplay.h"
+#include "src/tools/zelkplay/host/sdl2/foreignwindow.h"
 
 namespace zelkplay {
 namespace {
@@ -28,6 +29,20 @@ bool WantsHeadless() {
 }  // namespace
 
 SdlHost::SdlHost() : headless_(WantsHeadless()) {}
+
+// A key or button press, the sixth mouse movement, or the end of the window given to the
+// screensaver.
+bool SdlHost::EndsScreensaver(const SDL_Event& s) {
+  switch (s.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+      return true;
+    case SDL_MOUSEMOTION:
+      return motion_.Moved(s.motion.x, s.motion.y);
+    default:
+      return foreign_ && IsForeignWindowGone(s);
+  }
+}
 
 SdlHost::~SdlHost() {
   DestroyWindow();
@@ -60,6 +75,12 @@ bool SdlHost::PollEvent(Event* e) {
   if (!videoStarted_) return false;
   SDL_Event s;
   while (SDL_PollEvent(&s)) {
+    if (screensaver_ && EndsScreensaver(s)) {
+      DestroyWindow();
+      quitPosted_ = false;
+      e->kind = Event::Quit;
+      return true;
+    }
     switch (s.type) {
       case SDL_QUIT:
         e->kind = Event::Quit;
@@ -126,6 +147,11 @@ bool SdlHost::CreateWindow(const PlayerOptions& o) {
     return false;
   }
   videoStarted_ = true;
+  if (foreign_) {
+    window_ = OpenForeignWindow(foreignId_);
+    if (!window_) Note(std::string("SDL: the screensaver window: ") + SDL_GetError());
+    return window_ != nullptr;
+  }
   Uint32 flags = SDL_WINDOW_HIDDEN;
   uint32_t style = o.displayFlags & 0xFF;
   if (o.windowStyle != 0) flags |= SDL_WINDOW_BORDERLESS;
@@ -159,13 +185,13 @@ void SdlHost::SetTitle(const std::string& title) {
 }
 
 void SdlHost::PlaceWindow(int32_t x, int32_t y, uint32_t width, uint32_t height) {
-  if (!window_) return;
+  if (!window_ || foreign_) return;
   SDL_SetWindowSize(window_, static_cast<int>(width), static_cast<int>(height));
   SDL_SetWindowPosition(window_, x, y);
 }
 
 void SdlHost::ShowWindow(bool show) {
-  if (!window_) return;
+  if (!window_ || foreign_) return;
   if (show)
     SDL_ShowWindow(window_);
   else

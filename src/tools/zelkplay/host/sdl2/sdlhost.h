@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include "src/tools/zelkplay/core/host.h"
+#include "src/tools/zelkplay/core/screensaver.h"
 #include "zelk/zelkdisplay.h"
 
 namespace zelkplay {
@@ -22,6 +23,13 @@ class SdlHost final : public Host {
   ~SdlHost() override;
 
   bool headless() const { return headless_; }
+  // Screensaver mode: draw into the X window `id` (made by another program) instead of a window
+  // of the player's own, when foreign; and end the run on user activity.
+  void SetScreensaver(bool foreign, uint64_t id) {
+    screensaver_ = true;
+    foreign_ = foreign;
+    foreignId_ = id;
+  }
 
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
@@ -46,12 +54,17 @@ class SdlHost final : public Host {
   std::string FileSystemName(const std::string& name) override;
 
  private:
+  bool EndsScreensaver(const SDL_Event& s);
+
   bool headless_ = false;
   bool videoStarted_ = false;
   bool quitPosted_ = false;
   SDL_Window* window_ = nullptr;
   TTF_Font* font_ = nullptr;
-  uint32_t displayMode_ = 0;  // the /D value, requested before each open that changes the mode
+  uint32_t displayMode_ = 0;
+  bool screensaver_ = false, foreign_ = false;
+  uint64_t foreignId_ = 0;
+  MotionWatch motion_;  // the /D value, requested before each open that changes the mode
 };
 
 }  // namespace zelkplay

@@ -8,6 +8,7 @@
 #include "src/tools/zelkplay/core/library.h"
 #include "src/tools/zelkplay/core/options.h"
 #include "src/tools/zelkplay/core/player.h"
+#include "src/tools/zelkplay/core/screensaver.h"
 #include "src/tools/zelkplay/core/settings.h"
 #include "src/tools/zelkplay/core/storedoptions.h"
 #include "src/tools/zelkplay/core/versioncheck.h"
@@ -34,9 +35,19 @@ bool SuiteInstalled() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   zelkplay::Win32Host host(instance);
   std::unique_ptr<zelkplay::Settings> settings = zelkplay::SystemSettings();
+  char module[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  const zelkplay::WindowsScreensaver saver =
+      zelkplay::WindowsScreensaverMode(module, commandLine ? commandLine : "");
+  if (saver.screensaver && saver.mode == 0) return 0;  // a preview without its window
+  if (saver.mode == 3) {
+    MessageBoxA(nullptr, "There are no settings for this screensaver.", "Zelk Video Player", MB_OK);
+    return 0;
+  }
   zelkplay::OptionSources sources;
   sources.storedOptions = zelkplay::StoredOptions();
   sources.commandLine = commandLine ? commandLine : "";
+  sources.screensaver = saver.screensaver;
   std::string text = zelkplay::BuildOptionString(sources);
   zelkplay::PlayerOptions options;
   if (!zelkplay::ParseOptions(
@@ -44,7 +55,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     host.MessageBox(zelkplay::kHelpTitle, zelkplay::HelpText(), zelkplay::Box::Help);
     return 1;
   }
-  if (SuiteInstalled() && zelkplay::NamesAllowVersionCheck(text)) {
+  if (saver.screensaver) {
+    const bool fullScreen = saver.mode == 1 || saver.mode == 2;
+    zelkplay::ForceScreensaverOptions(fullScreen, &options);
+    if (fullScreen) {
+      host.EndOnActivity();
+    } else {
+      // The preview window's client area is the playback area.
+      HWND preview = reinterpret_cast<HWND>(static_cast<uintptr_t>(saver.mode));
+      RECT r{};
+      if (!IsWindow(preview) || !GetClientRect(preview, &r)) return 1;
+      options.parentWindow = static_cast<uintptr_t>(saver.mode);
+      options.x = options.y = 0;
+      options.width = r.right - r.left;
+      options.height = r.bottom - r.top;
+      options.widthDiv = options.heightDiv = 1;
+      options.displayFlags &= ~zelkplay::kDisplayChangeMode;
+    }
+  }
+  if (!saver.screensaver && SuiteInstalled() && zelkplay::NamesAllowVersionCheck(text)) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     zelkplay::VersionCheckServices check;

@@ -90,6 +90,11 @@ bool Win32Host::CreateWindow(const PlayerOptions& o) {
   if ((blitStyle == 0 || blitStyle == 2) && !o.blackBackground)
     style_ |= WS_THICKFRAME | WS_MAXIMIZEBOX;
   HWND parent = reinterpret_cast<HWND>(o.parentWindow);
+  if (parent) {
+    // The screensaver preview: a borderless child of the preview window.
+    style_ = WS_CHILD | WS_CLIPCHILDREN;
+    exStyle_ = 0;
+  }
   window_ = CreateWindowExA(exStyle_, kClassName, "Zelk Video Player", style_, CW_USEDEFAULT,
                             CW_USEDEFAULT, 32, 32, parent, nullptr, instance_, this);
   return window_ != nullptr;
@@ -207,6 +212,17 @@ LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM w, LPAR
 }
 
 LRESULT Win32Host::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (endOnActivity_) {
+    bool activity =
+        message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_LBUTTONDOWN ||
+        message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+        (message == WM_MOUSEMOVE &&
+         motion_.Moved(static_cast<int16_t>(LOWORD(l)), static_cast<int16_t>(HIWORD(l))));
+    if (activity) {
+      DestroyWindow();
+      return 0;
+    }
+  }
   switch (message) {
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -13,6 +13,7 @@
 
 #include "src/tools/zelkplay/core/host.h"
 #include "src/tools/zelkplay/core/player.h"
+#include "src/tools/zelkplay/core/screensaver.h"
 
 namespace zelkplay {
 
@@ -23,6 +24,8 @@ class Win32Host final : public Host {
 
   // The player whose handlers the window procedure calls.
   void Attach(Player* player) { player_ = player; }
+  // Full-screen screensaver: a key, a mouse button or the sixth mouse movement closes the window.
+  void EndOnActivity() { endOnActivity_ = true; }
 
   uint32_t Milliseconds() override;
   void Sleep(uint32_t ms) override;
@@ -47,6 +50,8 @@ class Win32Host final : public Host {
   std::string FileSystemName(const std::string& name) override { return name; }
 
  private:
+  bool endOnActivity_ = false;
+  MotionWatch motion_;
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(HWND window, UINT message, WPARAM w, LPARAM l);
 
