@@ -123,7 +123,9 @@ int main(int argc, char** argv) {
     if (zelkplay::OfferVersionCheck(check)) return 0;
   }
   zelkplay::Player player(zelkplay::ZelkLibrary(), host, options, text);
-  player.SetSplash(zelkplay::kSplashMovieSize ? zelkplay::kSplashMovie : nullptr,
-                   [](const std::string& address) { zelkplay::OpenAddress(address); });
+  // Headless, nobody would see the splash: the player ends after the last movie.
+  player.SetSplash(
+      zelkplay::kSplashMovieSize && !host.headless() ? zelkplay::kSplashMovie : nullptr,
+      [](const std::string& address) { zelkplay::OpenAddress(address); });
   return player.Run();
 }

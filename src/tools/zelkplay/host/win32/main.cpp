@@ -91,5 +91,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   player.SetSplash(zelkplay::kSplashMovieSize ? zelkplay::kSplashMovie : nullptr,
                    [](const std::string& address) { zelkplay::OpenAddress(address); });
   host.Attach(&player);
-  return player.Run();
+  // With the run switch the system is told that a screensaver is running while it plays.
+  if (saver.mode == 2) SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+  int code = player.Run();
+  if (saver.mode == 2) SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  return code;
 }
