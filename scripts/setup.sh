@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for building and testing Zelk. Safe to run again.
 set -euo pipefail
+source "$(dirname "$0")/apt-install.sh"
 
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
           pkg-config libyuv-dev libpng-dev clang-format libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)
@@ -11,14 +12,4 @@ packages+=(help2man)
 # The yardsticks of the natural-content benchmarks (zelk_vs_vp8, zelk_rd_curves; built in CI, not
 # run).
 packages+=(libvpx-dev nettle-dev libtheora-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+apt_install_missing "${packages[@]}"

@@ -28,9 +28,9 @@ struct FileProviderState {
   uint8_t* ringStart;
   uint8_t* ringEnd;
   uint32_t callerHandle;  // the caller's descriptor: never closed here
-  uint32_t movieLength;
-  uint32_t ringReadOff;  // ring offset of the byte at readPos
-  uint32_t filePos;      // movie offset where the next file read starts
+  uint32_t movieLength;   // shortened by the IO thread when the file ends early (atomic)
+  uint32_t ringReadOff;   // ring offset of the byte at readPos
+  uint32_t filePos;       // movie offset where the next file read starts
   uint32_t ringFree;
   uint8_t* ringWrite;    // slot that the next background chunk goes to
   uint32_t loopPending;  // the loop pre-read ran; cleared by the next file read
@@ -91,7 +91,7 @@ inline uint64_t FilePosition(const FileProviderState* st, uint32_t offset) {
 }
 // Bytes that the ring could usefully hold from movie offset `pos` on.
 inline uint32_t UsableFrom(const IoProvider* io, const FileProviderState* st, uint32_t pos) {
-  const uint32_t left = st->movieLength - pos;
+  const uint32_t left = Load(st->movieLength) - pos;
   return left < io->bufferSize ? left : io->bufferSize;
 }
 // The movie's run-time loop bit is set by the caller's thread and cleared here.

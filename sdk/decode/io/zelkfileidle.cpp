@@ -29,7 +29,8 @@ int32_t FileIdle(IoProvider* io) {
     if (io->YieldIo) io->YieldIo(io);
     return -1;
   }
-  const uint32_t left = st->filePos < st->movieLength ? st->movieLength - st->filePos : 0;
+  const uint32_t length = Load(st->movieLength);
+  const uint32_t left = st->filePos < length ? length - st->filePos : 0;
   if (left == 0 && !st->loopPending && (Load(MovieOfIo(io)->openFlags) & ZELK_OPEN_LOOPING)) {
     st->loopPending = 1;
     ClearLoopFlag(io);
@@ -61,7 +62,8 @@ int32_t FileIdle(IoProvider* io) {
   Throttle(io, got, t0);
   // A short read means the file ends early. What it gave is kept; the movie ends there for the
   // read-ahead, and a frame that reaches past that end finds out when it is read.
-  if (got != want) st->movieLength = st->filePos + got;
+  // The caller's thread reads the length without the IO lock.
+  if (got != want) Store(st->movieLength, st->filePos + got);
   if (got != 0) {
     Count(io->bytesRead, got);
     st->filePos += got;
