@@ -3,32 +3,26 @@
 # suites, then a decoded frame in each blit style, one style per process, compared with a
 # screenshot of the X display. Usage: wine_pixels.sh WINDOWS_BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 build="${1:?usage: wine_pixels.sh WINDOWS_BUILD_DIR}"
 tests="$build/tests/zelk_tests.exe"
 for tool in Xvfb xwd convert compare xdpyinfo wine wineboot wineserver winepath; do
   command -v "$tool" >/dev/null || { echo "wine_pixels: $tool is missing"; exit 1; }
 done
 work="$(mktemp -d)"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+xvfb=""
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 stop() {
   wineserver -k 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  if [ -n "$xvfb" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap stop EXIT
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$work/display")"
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+start_xvfb "$work" 1024x768x24 || { echo "wine_pixels: Xvfb does not answer"; exit 1; }
+xvfb=$xvfb_pid
 wineboot -i >/dev/null 2>&1
 # No window manager: closing windows must not wait for one. A crash must not start a debugger.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1

@@ -7,6 +7,7 @@
 # Usage: tests/zelkplay/e2e.sh   (BUILD_DIR: the build folder, default build/; ZELKPLAY: another
 # zelkplay to test, e.g. a sanitizer build; ZELKPLAY_E2E_HEADLESS_ONLY=1: only the headless part)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -79,13 +80,8 @@ if [ -n "${ZELKPLAY_E2E_HEADLESS_ONLY:-}" ]; then
 fi
 
 step "X server and sound server"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+start_xvfb "$work" 1280x720x24 || fail "Xvfb does not answer"
+pids+=("$xvfb_pid")
 
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

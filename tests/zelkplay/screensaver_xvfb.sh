@@ -6,6 +6,7 @@
 # own Xvfb and stops everything it started by process id.
 # Usage: tests/zelkplay/screensaver_xvfb.sh   (BUILD_DIR: the build folder, default build/)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 tools="${BUILD_DIR:-$root/build}/src/tools"
@@ -27,13 +28,8 @@ fail() {
 "$tools/zelkenc/zelkenc" -o "$work/m.zlk" "$work/m.y4m" >/dev/null
 cc -O1 -o "$work/xwindow" "$here/xwindow.c" -lX11
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+start_xvfb "$work" 800x600x24 || fail "Xvfb does not answer"
+pids+=("$xvfb_pid")
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 
 # Makes the stand-in window; sets helper and id.

@@ -6,6 +6,7 @@
 # it by process id.
 # Usage: tests/zelkplay/splash_xvfb.sh   (BUILD_DIR: the build folder, default build/)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -28,13 +29,8 @@ fail() {
 "$tools/zelkdec/zelkdec" "$tools/zelkplay/splash/splash.zlk" --ppm "$work/splash_%05d.ppm" \
   >/dev/null
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+start_xvfb "$work" 1280x720x24 || fail "Xvfb does not answer"
+pids+=("$xvfb_pid")
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 mkdir "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"

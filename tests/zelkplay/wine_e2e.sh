@@ -6,6 +6,7 @@
 # Usage: tests/zelkplay/wine_e2e.sh WINDOWS_BUILD_DIR   (BUILD_DIR: the Linux build that makes the
 # movie, default build/)
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/xvfb.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 wbuild="$(cd "${1:?usage: wine_e2e.sh WINDOWS_BUILD_DIR}" && pwd)"
@@ -32,13 +33,8 @@ step() { echo "== zelkplay wine e2e: $* =="; }
 mkdir "$work/frames"
 "$tools/zelkdec/zelkdec" "$work/clip.zlk" --ppm "$work/frames/f_%05d.ppm" >/dev/null
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer"
+start_xvfb "$work" 1024x768x24 || fail "Xvfb does not answer"
+pids+=("$xvfb_pid")
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\AeDebug' /v Debugger /t REG_SZ /d nodebugger.exe /f >/dev/null 2>&1
